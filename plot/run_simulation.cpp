@@ -1,0 +1,57 @@
+#include "plot/run_simulation.h"
+
+#include "plot/plot_frame.h"
+#include "plot/real_to_text.h"
+
+namespace pendulum {
+
+void RunSimulation(RunWindow& window, RunRecord* record)
+{
+    RunRecord scratch;
+    RunRecord& run = record ? *record : scratch;
+
+    const std::string separator = window.DecimalSeparator();
+    const RunParameters parameters = ReadRunParameters(window.ReadFieldTexts(), separator);
+    run.parameters = parameters;
+    PlotCanvas& canvas = window.Canvas();
+    DrawPlotFrame(canvas, parameters.verticalScale);
+
+    PlotSchedule schedule = MakePlotSchedule(parameters);
+    PendulumState state = MakePendulumState(parameters);
+    run.schedule = schedule;
+    run.state = state;
+    window.SetProgressMinimum(0);
+    window.SetProgressMaximum(100);
+
+    // The loop works on locals; the record gets them back on every exit.
+    struct Publish {
+        RunRecord& run;
+        const PlotSchedule& schedule;
+        const PendulumState& state;
+        ~Publish()
+        {
+            run.schedule = schedule;
+            run.state = state;
+        }
+    } publish{run, schedule, state};
+
+    RunSamplingLoop(parameters, schedule, state, [&](const StepReport& report) {
+        canvas.SetBrushColor(kBlack);
+        ++run.reportCount;
+        if (report.sampled) {
+            ++run.sampledCount;
+            canvas.SetPixel(report.x, report.y, kBlack);
+            window.RepaintReadout(Readout::Omega);
+            window.SetReadoutText(Readout::Omega, RealToText(report.omega, separator));
+            window.RepaintReadout(Readout::Theta);
+            window.SetReadoutText(Readout::Theta, RealToText(report.theta, separator));
+            if (run.onSampled)
+                run.onSampled(report);
+        }
+        window.SetProgressPosition(report.progress);
+    });
+
+    DrawPlotFrame(canvas, parameters.verticalScale);
+}
+
+}  // namespace pendulum

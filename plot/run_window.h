@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "plot/plot_canvas.h"
+#include "sim/run_parameters.h"
+
+namespace pendulum {
+
+enum class Readout {
+    Omega,  // MaskEdit2, beside "running omega"
+    Theta,  // MaskEdit3, beside "running theta"
+};
+
+// What a run needs of the main window, so that the same RunSimulation drives
+// the real window, the headless tool and the tests' fakes.
+class RunWindow {
+public:
+    virtual ~RunWindow() = default;
+
+    // The nine field texts in reading order (Edit3, Edit7, Edit1, Edit2,
+    // Edit4, Edit10, Edit6, Edit8, Edit5).
+    virtual FieldTexts ReadFieldTexts() const = 0;
+    // The user's decimal separator, for reading fields and writing read-outs.
+    virtual std::string DecimalSeparator() const = 0;
+    virtual PlotCanvas& Canvas() = 0;
+    // Shows the read-out's current text on screen before it is replaced.
+    virtual void RepaintReadout(Readout readout) = 0;
+    // The text as RealToText gives it; the read-out cuts or fills it to five.
+    virtual void SetReadoutText(Readout readout, const std::string& text) = 0;
+    virtual void SetProgressMinimum(int minimum) = 0;
+    virtual void SetProgressMaximum(int maximum) = 0;
+    virtual void SetProgressPosition(int position) = 0;
+};
+
+}  // namespace pendulum

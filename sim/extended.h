@@ -1,0 +1,110 @@
+#pragma once
+
+// The run's arithmetic: 80-bit extended values with explicit checks in place
+// of hardware traps. Every check sits where a stored value, a quotient or an
+// integer conversion could otherwise turn into an infinity, a NaN or the x87
+// "integer indefinite", so no such value ever reaches a state or a record.
+
+#include <cstdint>
+#include <limits>
+
+#include "run_errors.h"
+
+#if !defined(__x86_64__) && !defined(__i386__)
+#error "pendulum needs the x87 unit: its results are defined in 80-bit extended precision"
+#endif
+
+namespace pendulum {
+
+using Extended = long double;
+
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "long double must be the x87 80-bit extended format with a 64-bit significand; "
+              "build for x86-64 without -mlong-double-64 or -mlong-double-128");
+
+// Rounds to the nearest double, ties to even; a result beyond the double
+// range is the run's overflow error rather than an infinity.
+inline double StoreDouble(Extended value)
+{
+    const double stored = static_cast<double>(value);
+    if (stored > std::numeric_limits<double>::max() || stored < -std::numeric_limits<double>::max()) [[unlikely]]
+        ThrowOverflow();
+    return stored;
+}
+
+// 0/0 is an invalid operation, anything else over 0 a division by zero.
+inline Extended Divide(Extended dividend, Extended divisor)
+{
+    if (divisor == 0) [[unlikely]] {
+        if (dividend == 0)
+            ThrowInvalidOp();
+        ThrowZeroDivide();
+    }
+    return dividend / divisor;
+}
+
+// Nearest integer, ties to even, as a signed 64-bit integer. The bounds are
+// those of the rounded value: 2^63 - 0.5 is a tie that goes to the even 2^63.
+inline std::int64_t RoundToInt64(Extended value)
+{
+    if (!(value >= -0x1p63L && value < 0x1p63L - 0.5L)) [[unlikely]]
+        ThrowInvalidOp();
+    std::int64_t result;
+    // fistp rounds by the control word, which is round-to-nearest-even.
+    asm("fistpll %0" : "=m"(result) : "t"(value) : "st");
+    return result;
+}
+
+// Toward zero, as a signed 64-bit integer.
+inline std::int64_t TruncToInt64(Extended value)
+{
+    if (!(value >= -0x1p63L && value < 0x1p63L)) [[unlikely]]
+        ThrowInvalidOp();
+    return static_cast<std::int64_t>(value);
+}
+
+// The low 32 bits of a 64-bit integer, read as two's complement.
+inline std::int32_t Low32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+// 32-bit two's-complement addition that wraps instead of being undefined.
+inline std::int32_t WrapAdd32(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+inline std::int32_t RoundToInt32Low(Extended value) { return Low32(RoundToInt64(value)); }
+inline std::int32_t TruncToInt32Low(Extended value) { return Low32(TruncToInt64(value)); }
+
+// Sine and cosine of a stored double at 80-bit precision. fsin and fcos only
+// reduce arguments below 2^63 and hand larger ones back unchanged; the run
+// defines both results as 0 there.
+inline Extended Sin(double x)
+{
+    Extended arg = x;
+    if (!(arg > -0x1p63L && arg < 0x1p63L)) [[unlikely]]
+        return 0;
+    Extended result;
+    asm("fsin" : "=t"(result) : "0"(arg));
+    return result;
+}
+
+inline Extended Cos(double x)
+{
+    Extended arg = x;
+    if (!(arg > -0x1p63L && arg < 0x1p63L)) [[unlikely]]
+        return 0;
+    Extended result;
+    asm("fcos" : "=t"(result) : "0"(arg));
+    return result;
+}
+
+// The x87 control word the run's arithmetic is defined under: 64-bit
+// significand, round to nearest, every exception masked. Restored at the start
+// of every run so that nothing a library or an earlier error did can change
+// the results.
+void EnsureFloatEnvironment();
+
+}  // namespace pendulum

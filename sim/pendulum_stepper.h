@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "extended.h"
+#include "run_parameters.h"
+
+namespace pendulum {
+
+// Divisor that counts half-turns in WrapAngle. It is 3.14159, not kPiRun, so
+// a wrapped angle may pass +-pi by |Q| * 2.654e-6.
+inline constexpr Extended kPiHalfTurn = 3.14159L;
+
+struct PendulumState {
+    double theta = 0;
+    double omega = 0;
+    double previousOmega = 0;
+    double drivePhase = 0;
+};
+
+inline PendulumState MakePendulumState(const RunParameters& parameters)
+{
+    PendulumState state;
+    state.theta = parameters.startTheta;
+    state.omega = StoreDouble(kOmegaNudge + parameters.startOmega);
+    state.drivePhase = 0;
+    return state;
+}
+
+// One semi-implicit Euler step: the drive phase first, then the angle with the
+// previous omega, then omega from the new angle and the new phase. Every
+// intermediate stays 80-bit; only the three state values are stored.
+inline void StepPendulum(PendulumState& state, const RunParameters& parameters)
+{
+    const Extended dt = kTimeStep;
+    state.drivePhase = StoreDouble(dt * parameters.driveFrequency + state.drivePhase);
+    state.previousOmega = state.omega;
+    state.theta = StoreDouble(dt * state.previousOmega + state.theta);
+    const Extended sineTerm = Sin(state.theta) * dt;
+    const Extended damping = 1 - Divide(dt, parameters.qualityFactor);
+    const Extended damped = damping * state.previousOmega - sineTerm;
+    const Extended drive = Cos(state.drivePhase) * (parameters.forceAmplitude * dt);
+    state.omega = StoreDouble(damped + drive);
+}
+
+namespace detail {
+// The half-turn count of an angle beyond +-pi, for WrapAngle's rare branch.
+struct HalfTurns {
+    bool odd;
+    Extended magnitude;
+};
+
+inline HalfTurns CountHalfTurns(double theta)
+{
+    const Extended quotient = theta / kPiHalfTurn;
+    const std::int64_t count = TruncToInt64(quotient);
+    return {(count & 1) != 0, std::trunc(std::fabs(quotient))};
+}
+}  // namespace detail
+
+// Folds the angle into about (-pi, pi] for plotting; kPiRun itself and -kPiRun
+// give 0, as do angles of exactly 0.
+inline double WrapAngle(double theta)
+{
+    const double pi = kPiRun;
+    double result = 0;
+    if (-pi < theta && theta < 0)
+        result = theta;
+    if (0 < theta && theta < pi)
+        result = theta;
+    if (theta < -pi) [[unlikely]] {
+        const auto turns = detail::CountHalfTurns(theta);
+        const Extended moved = turns.magnitude * pi + theta;
+        result = StoreDouble(turns.odd ? moved + pi : moved);
+    }
+    if (theta > pi) [[unlikely]] {
+        const auto turns = detail::CountHalfTurns(theta);
+        const Extended moved = theta - turns.magnitude * pi;
+        result = StoreDouble(turns.odd ? moved - pi : moved);
+    }
+    return result;
+}
+
+}  // namespace pendulum

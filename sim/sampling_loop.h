@@ -1,0 +1,85 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+
+#include "extended.h"
+#include "pendulum_stepper.h"
+#include "run_parameters.h"
+
+namespace pendulum {
+
+// The mapping's own scale and origin; the frame's ticks use slightly other
+// spacings, so a point at theta = 3 lies three columns left of the tick "3".
+inline constexpr std::int32_t kThetaPixelsPerRadian = 119;
+// The 80-bit value nearest 97.104, not the double nearest it.
+inline constexpr Extended kOmegaPixelsPerUnit = 97.104L;
+inline constexpr std::int32_t kPlotOriginX = 391;
+inline constexpr std::int32_t kPlotOriginY = 333;
+
+struct PixelPosition {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+
+    friend bool operator==(const PixelPosition&, const PixelPosition&) = default;
+};
+
+struct StepReport {
+    std::int32_t step = 0;
+    bool sampled = false;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    double omega = 0;
+    double theta = 0;  // unwrapped
+    std::int32_t progress = 0;
+};
+
+// Throws EInvalidOp when a rounding leaves the signed 64-bit range; a result
+// that fits 64 bits but not 32 wraps to its low 32 bits.
+inline PixelPosition MapToPixel(double wrappedTheta, double omega, double verticalScale)
+{
+    const std::int32_t a = RoundToInt32Low(static_cast<Extended>(kThetaPixelsPerRadian) * wrappedTheta);
+    const std::int32_t b = RoundToInt32Low(kOmegaPixelsPerUnit * omega);
+    const std::int32_t x = WrapAdd32(a, kPlotOriginX);
+    const std::int32_t y = RoundToInt32Low(kPlotOriginY - static_cast<Extended>(b) * verticalScale);
+    return {x, y};
+}
+
+// Progress of step i of 0..N in percent, ties to even; N must be positive.
+inline std::int32_t ProgressPercent(std::int32_t step, std::int32_t lastStep)
+{
+    return RoundToInt32Low(static_cast<Extended>(step) / lastStep * 100);
+}
+
+template <class F>
+concept StepObserver = std::invocable<F&, const StepReport&>;
+
+// Carries a run through steps 0..N, handing each step's report to onStep
+// synchronously. The observer is a template parameter so the hot loop makes
+// a direct, inlinable call and allocates nothing. An error from any step or
+// from onStep ends the loop at once and leaves state and schedule as reached.
+template <StepObserver OnStep>
+void RunSamplingLoop(const RunParameters& parameters, PlotSchedule& schedule, PendulumState& state,
+                     OnStep&& onStep)
+{
+    const std::int32_t lastStep = parameters.stepCount;
+    if (lastStep < 0)
+        return;
+    EnsureFloatEnvironment();
+    const double verticalScale = parameters.verticalScale;
+    for (std::int32_t step = 0;; ++step) {
+        StepPendulum(state, parameters);
+        const double wrappedTheta = WrapAngle(state.theta);
+        const PixelPosition pixel = MapToPixel(wrappedTheta, state.omega, verticalScale);
+        const bool sampled = WrapAdd32(schedule.nextPlotStep, schedule.omittedSteps) <= step;
+        if (sampled)
+            schedule.nextPlotStep = WrapAdd32(schedule.nextPlotStep, schedule.plotInterval);
+        const StepReport report{step, sampled, pixel.x, pixel.y, state.omega, state.theta,
+                                ProgressPercent(step, lastStep)};
+        onStep(report);
+        if (step == lastStep)
+            break;
+    }
+}
+
+}  // namespace pendulum

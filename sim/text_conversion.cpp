@@ -1,0 +1,193 @@
+#include "text_conversion.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace pendulum {
+
+namespace {
+
+// The 80-bit values nearest to the powers of ten the scale is applied with;
+// the first 28 are exact.
+constexpr std::array<Extended, 32> kPowersOfTen = {
+    0x8p-3L, 0xap+0L, 0xc.8p+3L, 0xf.ap+6L, 0x9.c4p+10L, 0xc.35p+13L, 0xf.424p+16L, 0x9.8968p+20L,
+    0xb.ebc2p+23L, 0xe.e6b28p+26L, 0x9.502f9p+30L, 0xb.a43b74p+33L, 0xe.8d4a51p+36L, 0x9.184e72ap+40L,
+    0xb.5e620f48p+43L, 0xe.35fa931ap+46L, 0x8.e1bc9bf04p+50L, 0xb.1a2bc2ec5p+53L, 0xd.e0b6b3a764p+56L,
+    0x8.ac7230489e8p+60L, 0xa.d78ebc5ac62p+63L, 0xd.8d726b7177a8p+66L, 0x8.78678326eac9p+70L,
+    0xa.968163f0a57b4p+73L, 0xd.3c21bcecceda1p+76L, 0x8.4595161401484ap+80L, 0xa.56fa5b99019a5c8p+83L,
+    0xc.ecb8f27f4200f3ap+86L, 0x8.13f3978f8940984p+90L, 0xa.18f07d736b90be5p+93L,
+    0xc.9f2c9cd04674edfp+96L, 0xf.c6f7c4045812296p+99L,
+};
+
+// 10^(32 m) for m = 0 .. 15.
+constexpr std::array<Extended, 16> kPowersOfTen32 = {
+    0x8p-3L, 0x9.dc5ada82b70b59ep+103L, 0xc.2781f49ffcfa6d5p+209L, 0xe.fb3ab16c59b14a3p+315L,
+    0x9.3ba47c980e98cep+422L, 0xb.616a12b7fe617aap+528L, 0xe.070f78d3927556bp+634L,
+    0x8.a5296ffe33cc93p+741L, 0xa.a7eebfb9df9de8ep+847L, 0xd.226fc195c6a2f8cp+953L,
+    0x8.1842f29f2cce376p+1060L, 0x9.fa42700db900ad2p+1166L, 0xc.4c5e310aef8aa17p+1272L,
+    0xf.28a9c07e9b09c59p+1378L, 0x9.57a4ae1ebf7f3d4p+1485L, 0xb.83ed8dc0795a262p+1591L,
+};
+
+// 10^(512 m) for m = 0 .. 9; a scale reaches at most 4999 upward, and below
+// -5119 the value is zero without a factor.
+constexpr std::array<Extended, 10> kPowersOfTen512 = {
+    0x8p-3L, 0xe.319a0aea60e91c7p+1697L, 0xc.976758681750c17p+3398L, 0xb.2b8353b3993a7e4p+5099L,
+    0x9.e8b3b5dc53d5de5p+6800L, 0x8.ca554c020a1f0a6p+8501L, 0xf.9895d25d88b5a8bp+10201L,
+    0xd.d5dc8a2bf27f3f8p+11902L, 0xc.46052028a20979bp+13603L, 0xa.e3511626ed559fp+15304L,
+};
+
+constexpr int kExactPowerLimit = 27;
+constexpr int kExponentReadLimit = 500;
+constexpr int kScaleToZero = -5120;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t SkipBlanks(std::string_view text, std::size_t pos)
+{
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    return pos;
+}
+
+Extended ApplyScale(Extended mantissa, int scale)
+{
+    if (scale == 0)
+        return mantissa;
+    const bool up = scale > 0;
+    const int magnitude = up ? scale : -scale;
+    const auto apply = [up](Extended value, Extended factor) { return up ? value * factor : value / factor; };
+    if (magnitude <= kExactPowerLimit)
+        return apply(mantissa, kPowersOfTen[magnitude]);
+    Extended value = apply(mantissa, kPowersOfTen[magnitude % 32]);
+    value = apply(value, kPowersOfTen32[(magnitude / 32) % 16]);
+    return apply(value, kPowersOfTen512[magnitude / 512]);
+}
+
+}  // namespace
+
+Extended TextToReal(std::string_view text, std::string_view decimalSeparator)
+{
+    if (decimalSeparator.empty())
+        decimalSeparator = kDefaultDecimalSeparator;
+
+    std::size_t pos = SkipBlanks(text, 0);
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+
+    Extended mantissa = 0;
+    bool foundNumber = false;
+    while (pos < text.size() && IsDigit(text[pos])) {
+        mantissa = mantissa * 10 + (text[pos] - '0');
+        foundNumber = true;
+        ++pos;
+    }
+    // The count of fraction digits can exceed an int for a huge text; past
+    // -kScaleToZero it only matters that it is large.
+    std::int64_t fractionDigits = 0;
+    if (text.substr(pos).starts_with(decimalSeparator)) {
+        pos += decimalSeparator.size();
+        foundNumber = true;
+        while (pos < text.size() && IsDigit(text[pos])) {
+            mantissa = mantissa * 10 + (text[pos] - '0');
+            ++fractionDigits;
+            ++pos;
+        }
+    }
+    if (!foundNumber)
+        ThrowInvalidReal(text);
+
+    int exponent = 0;
+    if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
+        ++pos;
+        bool negativeExponent = false;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+            negativeExponent = text[pos] == '-';
+            ++pos;
+        }
+        while (pos < text.size() && IsDigit(text[pos])) {
+            if (exponent >= kExponentReadLimit)
+                ThrowInvalidReal(text);
+            exponent = exponent * 10 + (text[pos] - '0');
+            ++pos;
+        }
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+
+    pos = SkipBlanks(text, pos);
+    if (pos != text.size())
+        ThrowInvalidReal(text);
+
+    const std::int64_t scale = exponent - fractionDigits;
+    Extended value = scale <= kScaleToZero ? 0 : ApplyScale(mantissa, static_cast<int>(scale));
+    if (negative)
+        value = -value;
+    if (std::isinf(value))
+        ThrowInvalidReal(text);
+    return value;
+}
+
+std::int32_t TextToInteger(std::string_view text)
+{
+    std::size_t pos = SkipBlanks(text, 0);
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+
+    const std::string_view rest = text.substr(pos);
+    const bool hex = rest.starts_with('$') || rest.starts_with('x') || rest.starts_with('X') ||
+                     rest.starts_with("0x") || rest.starts_with("0X");
+    if (hex) {
+        pos += rest[0] == '0' ? 2 : 1;
+        std::uint32_t value = 0;
+        bool anyDigit = false;
+        for (; pos < text.size(); ++pos) {
+            const char c = text[pos];
+            std::uint32_t digit;
+            if (IsDigit(c))
+                digit = static_cast<std::uint32_t>(c - '0');
+            else if (c >= 'A' && c <= 'F')
+                digit = static_cast<std::uint32_t>(c - 'A' + 10);
+            else if (c >= 'a' && c <= 'f')
+                digit = static_cast<std::uint32_t>(c - 'a' + 10);
+            else
+                break;
+            if (value > 0x0FFFFFFFu)
+                ThrowInvalidInteger(text);
+            value = value * 16 + digit;
+            anyDigit = true;
+        }
+        if (!anyDigit || pos != text.size())
+            ThrowInvalidInteger(text);
+        // The 32 bits are a two's-complement number; "-" negates it with
+        // wrap-around, so -$80000000 stays -2147483648.
+        if (negative)
+            value = 0u - value;
+        return static_cast<std::int32_t>(value);
+    }
+
+    // Accumulate the magnitude; one past the int32 range is enough to know
+    // that the text is out of range, whatever digits follow.
+    constexpr std::int64_t kMagnitudeLimit = 2147483648LL;
+    std::int64_t magnitude = 0;
+    bool anyDigit = false;
+    for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
+        magnitude = magnitude * 10 + (text[pos] - '0');
+        if (magnitude > kMagnitudeLimit)
+            ThrowInvalidInteger(text);
+        anyDigit = true;
+    }
+    if (!anyDigit || pos != text.size())
+        ThrowInvalidInteger(text);
+    if (!negative && magnitude == kMagnitudeLimit)
+        ThrowInvalidInteger(text);
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+}  // namespace pendulum
