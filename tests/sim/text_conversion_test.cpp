@@ -1,14 +1,157 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
+#include "sim/extended.h"
 #include "sim/text_conversion.h"
 
 namespace pendulum {
 namespace {
 
-TEST(TextToRealTest, ReadsDefaultFrequency)
+struct RealCase {
+    const char* text;
+    const char* separator;
+    double expected;  // after storing as a double
+};
+
+class TextToRealValid : public testing::TestWithParam<RealCase> {};
+
+TEST_P(TextToRealValid, ReadsTheValue)
 {
-    EXPECT_EQ(static_cast<double>(TextToReal("0.6666666")), 0.6666666);
+    const RealCase& c = GetParam();
+    const double stored = StoreDouble(TextToReal(c.text, c.separator));
+    EXPECT_EQ(stored, c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(std::signbit(stored), std::signbit(c.expected)) << '"' << c.text << '"';
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextToRealValid,
+    testing::Values(RealCase{"1", ".", 1.0}, RealCase{"0.6666666", ".", 0.6666666}, RealCase{"2.00", ".", 2.0},
+                    RealCase{"1000", ".", 1000.0}, RealCase{" 1.5 ", ".", 1.5}, RealCase{"+.5", ".", 0.5},
+                    RealCase{".", ".", 0.0}, RealCase{"-.", ".", -0.0}, RealCase{"1e3", ".", 1000.0},
+                    RealCase{"1E-3", ".", 0.001}, RealCase{"1e", ".", 1.0}, RealCase{"1e+", ".", 1.0},
+                    RealCase{"2.5e-", ".", 2.5}, RealCase{"1e-400", ".", 0.0}, RealCase{"-0", ".", -0.0},
+                    RealCase{"0,6666666", ",", 0.6666666}, RealCase{"1e0000000000000000003", ".", 1000.0},
+                    RealCase{"0.0001", ".", 0.0001}, RealCase{"-0.0001", ".", -0.0001},
+                    RealCase{"3.141592654", ".", 3.141592654}, RealCase{"97.104e-2", ".", 0.97104},
+                    RealCase{"1\xc2\xb7" "5", "\xc2\xb7", 1.5}));
+
+struct InvalidCase {
+    const char* text;
+    const char* separator;
+};
+
+class TextToRealInvalid : public testing::TestWithParam<InvalidCase> {};
+
+TEST_P(TextToRealInvalid, QuotesTheWholeText)
+{
+    const InvalidCase& c = GetParam();
+    try {
+        TextToReal(c.text, c.separator);
+        FAIL() << "accepted \"" << c.text << '"';
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(std::string(error.what()), "'" + std::string(c.text) + "' is not a valid floating point value");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextToRealInvalid,
+                         testing::Values(InvalidCase{"", "."}, InvalidCase{" ", "."}, InvalidCase{"-", "."},
+                                         InvalidCase{"+", "."}, InvalidCase{"1,5", "."}, InvalidCase{"1.5.0", "."},
+                                         InvalidCase{"1e5000", "."}, InvalidCase{"1e5001", "."},
+                                         InvalidCase{"\t1", "."}, InvalidCase{"1\t", "."},
+                                         InvalidCase{"- 1", "."}, InvalidCase{"1 e3", "."},
+                                         InvalidCase{"e3", "."}, InvalidCase{"0.6666666", ","},
+                                         InvalidCase{"1,000.5", "."}, InvalidCase{"1e3.", "."},
+                                         InvalidCase{"1e4999", "."}, InvalidCase{"1e50000", "."},
+                                         InvalidCase{"--1", "."}, InvalidCase{"0x10", "."}));
+
+TEST(TextToRealTest, ExponentReadingStopsAtTheDigitThatReaches500)
+{
+    // 1e-4999 is read (the digit 9 brings E past 500 and is the last read)
+    // and falls below the 80-bit range without error.
+    EXPECT_EQ(TextToReal("1e-4999"), 0.0L);
+    EXPECT_THROW(TextToReal("1e-49990"), EConvertError);
+    const Extended tiny = TextToReal("1e-0499");
+    EXPECT_NEAR(static_cast<double>(tiny / 1e-499L), 1.0, 1e-15);
+}
+
+TEST(TextToRealTest, LargeScalesUseTheThreeRoundedFactors)
+{
+    // 1e400 lies beyond the double range but within the 80-bit range.
+    // Two rounded factors, 10^16 then 10^384, not the 80-bit value nearest 1e400.
+    EXPECT_EQ(TextToReal("1e400"), 1e16L * 0xc.4c5e310aef8aa17p+1272L);
+    EXPECT_THROW(StoreDouble(TextToReal("1e400")), EOverflow);
+    EXPECT_THROW(StoreDouble(TextToReal("-1e309")), EOverflow);
+    EXPECT_NEAR(static_cast<double>(TextToReal("1e4932") / 1e4932L), 1.0, 1e-15);
+    EXPECT_THROW(TextToReal("1e4933"), EConvertError);
+}
+
+TEST(TextToRealTest, ScaleOfMinus5120OrLessIsZeroWhateverTheMantissa)
+{
+    // 5120 fraction digits give a scale of -5120.
+    const std::string fraction = "." + std::string(5119, '0') + "9";
+    EXPECT_EQ(TextToReal(fraction), 0.0L);
+    // A mantissa that overflowed the 80-bit range still reads as zero there.
+    const std::string huge = "." + std::string(5200, '9');
+    EXPECT_EQ(TextToReal(huge), 0.0L);
+}
+
+TEST(TextToRealTest, MantissaOverflowIsInvalid)
+{
+    const std::string text = std::string(5000, '9');
+    EXPECT_THROW(TextToReal(text), EConvertError);
+}
+
+TEST(TextToRealTest, DoesNotDependOnTheProcessLocale)
+{
+    // The separator is a parameter; a comma locale of the process must not
+    // leak in. The text is read with "." whatever setlocale says.
+    EXPECT_EQ(TextToReal("0.5", "."), 0.5L);
+    EXPECT_EQ(TextToReal("0,5", ","), 0.5L);
+    EXPECT_EQ(TextToReal("0.5", ""), 0.5L);
+}
+
+struct IntegerCase {
+    const char* text;
+    std::int32_t expected;
+};
+
+class TextToIntegerValid : public testing::TestWithParam<IntegerCase> {};
+
+TEST_P(TextToIntegerValid, ReadsTheValue)
+{
+    EXPECT_EQ(TextToInteger(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextToIntegerValid,
+    testing::Values(IntegerCase{"2000000", 2000000}, IntegerCase{" 7", 7}, IntegerCase{"007", 7},
+                    IntegerCase{"$10", 16}, IntegerCase{"0x10", 16}, IntegerCase{"0X10", 16}, IntegerCase{"x10", 16},
+                    IntegerCase{"X1f", 31}, IntegerCase{"-$10", -16}, IntegerCase{"+$10", 16},
+                    IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"$80000000", -2147483647 - 1},
+                    IntegerCase{"-$80000000", -2147483647 - 1}, IntegerCase{"$000000000000001", 1},
+                    IntegerCase{"-2147483648", -2147483647 - 1}, IntegerCase{"2147483647", 2147483647},
+                    IntegerCase{"+0", 0}, IntegerCase{"-0", 0}, IntegerCase{"0", 0},
+                    IntegerCase{"00000000000000000000000012", 12}));
+
+class TextToIntegerInvalid : public testing::TestWithParam<const char*> {};
+
+TEST_P(TextToIntegerInvalid, QuotesTheWholeText)
+{
+    const std::string text = GetParam();
+    try {
+        TextToInteger(text);
+        FAIL() << "accepted \"" << text << '"';
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(std::string(error.what()), "'" + text + "' is not a valid integer value");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextToIntegerInvalid,
+                         testing::Values("2147483648", "-2147483649", "7 ", "1e3", "1.0", "", " ", "$", "-", "0x",
+                                         "$123456789", "$1G", "99999999999999999999", "--1", "+-1", "- 1", "\t7",
+                                         "x", "$ 1"));
 
 }  // namespace
 }  // namespace pendulum

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sim/sampling_loop.h"
+
+namespace pendulum {
+namespace {
+
+RunParameters Defaults() { return ReadRunParameters(DefaultFieldTexts()); }
+
+struct PixelCase {
+    double wrappedTheta;
+    double omega;
+    double scale;
+    PixelPosition expected;
+};
+
+class MapToPixelTest : public testing::TestWithParam<PixelCase> {};
+
+TEST_P(MapToPixelTest, RoundsTiesToEven)
+{
+    const PixelCase& c = GetParam();
+    EXPECT_EQ(MapToPixel(c.wrappedTheta, c.omega, c.scale), c.expected)
+        << c.wrappedTheta << ' ' << c.omega << ' ' << c.scale;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MapToPixelTest,
+    testing::Values(PixelCase{0, 0, 1, {391, 333}}, PixelCase{1, 1, 1, {510, 236}},
+                    PixelCase{0.5, 0.5, 1, {451, 284}}, PixelCase{1.5, 0, 1, {569, 333}},
+                    PixelCase{-1.5, 0, 1, {213, 333}}, PixelCase{0.5, 0.5, 2, {451, 235}},
+                    PixelCase{1, 1, 0.5, {510, 284}}, PixelCase{1, -1, 0.5, {510, 382}},
+                    PixelCase{0, 3, 1, {391, 42}}, PixelCase{0, -3, 1, {391, 624}},
+                    PixelCase{0, 1, 0, {391, 333}}, PixelCase{0, 1, -1, {391, 430}},
+                    PixelCase{3.14159265, 0, 1, {765, 333}}, PixelCase{-3.14159265, 0, 1, {17, 333}},
+                    PixelCase{0, 3e7, 1, {391, 1381847629}}));
+
+TEST(MapToPixelTest, UsesThe80BitConstantNotTheDouble)
+{
+    // 97.104 as a double is below 97.104; as an 80-bit value above it. With
+    // omega = 0.5 / 0.097104 ... the two straddle a tie; checking the constant
+    // directly is the robust form.
+    EXPECT_GT(kOmegaPixelsPerUnit, static_cast<Extended>(97.104));
+    EXPECT_GT(kOmegaPixelsPerUnit, 97.104L - 1e-17L);
+}
+
+TEST(MapToPixelTest, FailsOnlyBeyondThe64BitRange)
+{
+    EXPECT_NO_THROW(MapToPixel(0, 9.4e16, 1));
+    EXPECT_THROW(MapToPixel(0, 9.5e16, 1), EInvalidOp);
+    EXPECT_THROW(MapToPixel(0, -9.5e16, 1), EInvalidOp);
+    EXPECT_THROW(MapToPixel(0, 1, 1e17), EInvalidOp);
+}
+
+struct GateCase {
+    std::int32_t interval;
+    std::int32_t omitted;
+    std::vector<std::int32_t> firstSampled;
+};
+
+class GateTest : public testing::TestWithParam<GateCase> {};
+
+TEST_P(GateTest, SampledStepsFollowTheSchedule)
+{
+    const GateCase& c = GetParam();
+    RunParameters parameters = Defaults();
+    parameters.stepCount = 200;
+    PlotSchedule schedule{c.interval, c.interval, c.omitted};
+    PendulumState state = MakePendulumState(parameters);
+    std::vector<std::int32_t> sampled;
+    RunSamplingLoop(parameters, schedule, state, [&](const StepReport& report) {
+        if (report.sampled && sampled.size() < c.firstSampled.size())
+            sampled.push_back(report.step);
+    });
+    EXPECT_EQ(sampled, c.firstSampled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, GateTest,
+    testing::Values(GateCase{47, 0, {47, 94, 141, 188}}, GateCase{1, 0, {1, 2, 3, 4, 5}},
+                    GateCase{5, -5, {0, 5, 10}},
+                    GateCase{47, -1000, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                         34, 81, 128}},
+                    GateCase{0, 5, {5, 6, 7, 8}}, GateCase{-3, 5, {2, 3, 4, 5}},
+                    // The sum wraps past 2^31 - 1 and opens the gate from step 0.
+                    GateCase{47, 2147483640, {0, 1, 2, 3}}));
+
+TEST(SamplingLoopTest, NegativeStepCountDoesNothing)
+{
+    RunParameters parameters = Defaults();
+    parameters.stepCount = -1;
+    PlotSchedule schedule = MakePlotSchedule(parameters);
+    PendulumState state = MakePendulumState(parameters);
+    const PendulumState before = state;
+    int reports = 0;
+    RunSamplingLoop(parameters, schedule, state, [&](const StepReport&) { ++reports; });
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(schedule.nextPlotStep, 47);
+    EXPECT_EQ(state.theta, before.theta);
+    EXPECT_EQ(state.omega, before.omega);
+    EXPECT_EQ(state.drivePhase, before.drivePhase);
+}
+
+TEST(SamplingLoopTest, OneStepRunReportsBothEnds)
+{
+    RunParameters parameters = Defaults();
+    parameters.stepCount = 1;
+    PlotSchedule schedule = MakePlotSchedule(parameters);
+    PendulumState state = MakePendulumState(parameters);
+    std::vector<StepReport> reports;
+    RunSamplingLoop(parameters, schedule, state, [&](const StepReport& r) { reports.push_back(r); });
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].step, 0);
+    EXPECT_EQ(reports[0].progress, 0);
+    EXPECT_EQ(reports[1].step, 1);
+    EXPECT_EQ(reports[1].progress, 100);
+    EXPECT_EQ(reports[0].theta, 1.000100001);
+    EXPECT_EQ(reports[0].omega, 1.0000258469985297);
+}
+
+TEST(ProgressTest, HalvesRoundToEven)
+{
+    const std::vector<std::int32_t> expected = {0, 0, 1, 2, 2, 2, 3, 4};
+    for (std::int32_t step = 0; step < 8; ++step)
+        EXPECT_EQ(ProgressPercent(step, 200), expected[step]) << step;
+
+    struct Point {
+        std::int32_t step;
+        std::int32_t progress;
+    };
+    for (const Point p : {Point{10000, 0}, Point{10001, 1}, Point{29999, 1}, Point{30000, 2}, Point{989999, 49},
+                          Point{990000, 50}, Point{1989999, 99}, Point{1990000, 100}, Point{2000000, 100}})
+        EXPECT_EQ(ProgressPercent(p.step, 2000000), p.progress) << p.step;
+}
+
+// The whole default run, the fixed reference for determinism: any change in
+// the order or precision of an operation shows up in these exact doubles.
+TEST(SamplingLoopTest, DefaultRunIsBitExact)
+{
+    const RunParameters parameters = Defaults();
+    PlotSchedule schedule = MakePlotSchedule(parameters);
+    PendulumState state = MakePendulumState(parameters);
+    std::int64_t reports = 0;
+    std::int64_t sampled = 0;
+    bool stepsInOrder = true;
+    bool sampledOnSchedule = true;
+    StepReport last;
+    RunSamplingLoop(parameters, schedule, state, [&](const StepReport& report) {
+        stepsInOrder &= report.step == reports;
+        if (report.sampled) {
+            sampledOnSchedule &= report.step == 355047 + 47 * sampled;
+            ++sampled;
+        }
+        ++reports;
+        last = report;
+    });
+    EXPECT_EQ(reports, 2000001);
+    EXPECT_EQ(sampled, 35000);
+    EXPECT_TRUE(stepsInOrder);
+    EXPECT_TRUE(sampledOnSchedule);
+    EXPECT_EQ(last.step, 2000000);
+    EXPECT_TRUE(last.sampled);
+    EXPECT_EQ(last.progress, 100);
+    EXPECT_EQ(state.theta, 21.574406764623994);
+    EXPECT_EQ(state.omega, 0.82001760053593931);
+    EXPECT_EQ(state.drivePhase, 133.3333866683584);
+    EXPECT_EQ(last.theta, state.theta);
+    EXPECT_EQ(last.omega, state.omega);
+    EXPECT_EQ(schedule.nextPlotStep, 47 * 35001);
+}
+
+TEST(SamplingLoopTest, MappingFailureEndsTheRunInStep56)
+{
+    RunParameters parameters = Defaults();
+    parameters.qualityFactor = -0.0001;
+    PlotSchedule schedule = MakePlotSchedule(parameters);
+    PendulumState state = MakePendulumState(parameters);
+    std::int32_t lastReported = -1;
+    int sampled = 0;
+    try {
+        RunSamplingLoop(parameters, schedule, state, [&](const StepReport& report) {
+            lastReported = report.step;
+            sampled += report.sampled;
+        });
+        FAIL() << "no error";
+    } catch (const EInvalidOp& error) {
+        EXPECT_EQ(std::string(error.what()), "Invalid floating point operation");
+    }
+    EXPECT_EQ(lastReported, 55);
+    EXPECT_EQ(sampled, 0);
+    // The state stays where the failing step left it: omega past the mapping
+    // range but finite, the schedule untouched.
+    EXPECT_GT(std::fabs(state.omega), 9.4e16);
+    EXPECT_TRUE(std::isfinite(state.omega));
+    EXPECT_EQ(schedule.nextPlotStep, 47);
+}
+
+TEST(SamplingLoopTest, ObserverErrorEndsTheLoopAtOnce)
+{
+    RunParameters parameters = Defaults();
+    parameters.stepCount = 100;
+    PlotSchedule schedule{1, 1, 0};
+    PendulumState state = MakePendulumState(parameters);
+    int calls = 0;
+    EXPECT_THROW(RunSamplingLoop(parameters, schedule, state,
+                                 [&](const StepReport& report) {
+                                     ++calls;
+                                     if (report.step == 10)
+                                         throw EOverflow();
+                                 }),
+                 EOverflow);
+    EXPECT_EQ(calls, 11);
+    EXPECT_EQ(schedule.nextPlotStep, 11);
+}
+
+}  // namespace
+}  // namespace pendulum
