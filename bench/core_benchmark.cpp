@@ -1,0 +1,103 @@
+// Time per step of the default run: the full sampling loop with reports
+// against bare loops of the same stepper arithmetic with different sine and
+// cosine routines, all of which must reach the same exact final state.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "sim/sampling_loop.h"
+
+namespace pendulum {
+namespace {
+
+constexpr double kFinalTheta = 21.574406764623994;
+constexpr double kFinalOmega = 0.82001760053593931;
+
+void CheckFinalState(benchmark::State& bench, const PendulumState& state)
+{
+    if (state.theta != kFinalTheta || state.omega != kFinalOmega)
+        bench.SkipWithError("final state differs from the reference run");
+}
+
+void SetStepCounters(benchmark::State& bench, std::int64_t stepsPerRun)
+{
+    // Seconds per step, shown with an SI prefix ("95n" is 95 ns).
+    bench.counters["per_step"] = benchmark::Counter(static_cast<double>(stepsPerRun),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+void BM_FullLoopWithReports(benchmark::State& bench)
+{
+    const RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
+    PendulumState state;
+    for (auto _ : bench) {
+        PlotSchedule schedule = MakePlotSchedule(parameters);
+        state = MakePendulumState(parameters);
+        std::int64_t sampled = 0;
+        RunSamplingLoop(parameters, schedule, state,
+                        [&sampled](const StepReport& report) { sampled += report.sampled; });
+        benchmark::DoNotOptimize(sampled);
+    }
+    CheckFinalState(bench, state);
+    SetStepCounters(bench, parameters.stepCount + 1LL);
+}
+BENCHMARK(BM_FullLoopWithReports)->Unit(benchmark::kMillisecond);
+
+// The stepper arithmetic alone, with the sine and cosine routines as policy.
+template <class Trig>
+void BareLoop(benchmark::State& bench)
+{
+    const RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
+    PendulumState state;
+    for (auto _ : bench) {
+        state = MakePendulumState(parameters);
+        const Extended dt = kTimeStep;
+        for (std::int32_t step = 0; step <= parameters.stepCount; ++step) {
+            state.drivePhase = StoreDouble(dt * parameters.driveFrequency + state.drivePhase);
+            state.previousOmega = state.omega;
+            state.theta = StoreDouble(dt * state.previousOmega + state.theta);
+            const Extended sineTerm = Trig::Sin(state.theta) * dt;
+            const Extended damping = 1 - Divide(dt, parameters.qualityFactor);
+            const Extended damped = damping * state.previousOmega - sineTerm;
+            const Extended drive = Trig::Cos(state.drivePhase) * (parameters.forceAmplitude * dt);
+            state.omega = StoreDouble(damped + drive);
+        }
+        benchmark::DoNotOptimize(state);
+    }
+    CheckFinalState(bench, state);
+    SetStepCounters(bench, parameters.stepCount + 1LL);
+}
+
+struct GlibcTrig {
+    static Extended Sin(double x) { return std::sin(static_cast<Extended>(x)); }
+    static Extended Cos(double x) { return std::cos(static_cast<Extended>(x)); }
+};
+
+struct X87Trig {
+    static Extended Sin(double x)
+    {
+        Extended result;
+        asm("fsin" : "=t"(result) : "0"(static_cast<Extended>(x)));
+        return result;
+    }
+    static Extended Cos(double x)
+    {
+        Extended result;
+        asm("fcos" : "=t"(result) : "0"(static_cast<Extended>(x)));
+        return result;
+    }
+};
+
+// What the core uses: fsincos for either, keeping the one it needs.
+struct X87SinCosTrig {
+    static Extended Sin(double x) { return pendulum::Sin(x); }
+    static Extended Cos(double x) { return pendulum::Cos(x); }
+};
+
+BENCHMARK(BareLoop<GlibcTrig>)->Name("BareLoop/glibc_sinl_cosl")->Unit(benchmark::kMillisecond);
+BENCHMARK(BareLoop<X87Trig>)->Name("BareLoop/x87_fsin_fcos")->Unit(benchmark::kMillisecond);
+BENCHMARK(BareLoop<X87SinCosTrig>)->Name("BareLoop/x87_fsincos")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pendulum
