@@ -1,15 +1,24 @@
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace pendulum {
 
-// Every failure of a run is one of these; `what()` is the text the user sees,
-// word for word, before the error box appends its full stop.
-class RunError : public std::runtime_error {
+// Every failure of a run is one of these. Message() is the text the user
+// sees, word for word, before the error box appends its full stop; it holds a
+// quoted field text whole, NUL bytes included, which what() cannot show.
+class RunError : public std::exception {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RunError(std::string message) : message_(std::move(message)) {}
+
+    const std::string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
 };
 
 class EConvertError : public RunError {

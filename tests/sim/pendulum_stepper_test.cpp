@@ -60,7 +60,7 @@ TEST(StepPendulumTest, ZeroQualityFactorFailsOnTheFirstStep)
             StepPendulum(state, parameters);
             FAIL() << "no error";
         } catch (const EZeroDivide& error) {
-            EXPECT_EQ(std::string(error.what()), "Floating point division by zero");
+            EXPECT_EQ(error.Message(), "Floating point division by zero");
         }
     }
 }
@@ -81,7 +81,7 @@ TEST(StepPendulumTest, NegativeQualityFactorGrowsOmegaUntilOverflow)
         }
         FAIL() << "no overflow";
     } catch (const EOverflow& error) {
-        EXPECT_EQ(std::string(error.what()), "Floating point overflow");
+        EXPECT_EQ(error.Message(), "Floating point overflow");
     }
     EXPECT_GT(steps, 1000);
     EXPECT_TRUE(std::isfinite(state.omega));

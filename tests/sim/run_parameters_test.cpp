@@ -26,7 +26,7 @@ std::string MessageOf(const FieldTexts& texts, std::string_view separator = ".")
     try {
         ReadRunParameters(texts, separator);
     } catch (const RunError& error) {
-        return error.what();
+        return error.Message();
     }
     return "no error";
 }
@@ -124,7 +124,7 @@ TEST_P(PlotIntervalFailureTest, FirstFailingStepDecides)
         ComputePlotInterval(ReadRunParameters(texts));
         FAIL() << "no error";
     } catch (const EMathError& error) {
-        EXPECT_EQ(std::string(error.what()), c.message);
+        EXPECT_EQ(error.Message(), c.message);
     }
 }
 

@@ -187,7 +187,7 @@ TEST(SamplingLoopTest, MappingFailureEndsTheRunInStep56)
         });
         FAIL() << "no error";
     } catch (const EInvalidOp& error) {
-        EXPECT_EQ(std::string(error.what()), "Invalid floating point operation");
+        EXPECT_EQ(error.Message(), "Invalid floating point operation");
     }
     EXPECT_EQ(lastReported, 55);
     EXPECT_EQ(sampled, 0);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "sim/extended.h"
@@ -51,7 +54,7 @@ TEST_P(TextToRealInvalid, QuotesTheWholeText)
         TextToReal(c.text, c.separator);
         FAIL() << "accepted \"" << c.text << '"';
     } catch (const EConvertError& error) {
-        EXPECT_EQ(std::string(error.what()), "'" + std::string(c.text) + "' is not a valid floating point value");
+        EXPECT_EQ(error.Message(), "'" + std::string(c.text) + "' is not a valid floating point value");
     }
 }
 
@@ -144,7 +147,7 @@ TEST_P(TextToIntegerInvalid, QuotesTheWholeText)
         TextToInteger(text);
         FAIL() << "accepted \"" << text << '"';
     } catch (const EConvertError& error) {
-        EXPECT_EQ(std::string(error.what()), "'" + text + "' is not a valid integer value");
+        EXPECT_EQ(error.Message(), "'" + text + "' is not a valid integer value");
     }
 }
 
@@ -152,6 +155,88 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextToIntegerInvalid,
                          testing::Values("2147483648", "-2147483649", "7 ", "1e3", "1.0", "", " ", "$", "-", "0x",
                                          "$123456789", "$1G", "99999999999999999999", "--1", "+-1", "- 1", "\t7",
                                          "x", "$ 1"));
+
+}  // namespace
+}  // namespace pendulum
+
+namespace pendulum {
+namespace {
+
+// With at most 19 significant digits the mantissa is exact and |k| <= 27
+// applies one exact power: the only rounding besides the final store is the
+// 80-bit product or quotient, so the stored double is the nearest double to
+// the text except where that double rounding bites, and then one unit off.
+TEST(TextToRealAgreementTest, MatchesTheNearestDoubleUpToDoubleRounding)
+{
+    std::mt19937_64 random(20261215);
+    constexpr int kTexts = 200000;
+    int disagreements = 0;
+    for (int i = 0; i < kTexts; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 19);
+        std::string mantissa;
+        for (int d = 0; d < digits; ++d)
+            mantissa += static_cast<char>('0' + random() % 10);
+        const int scale = static_cast<int>(random() % 55) - 27;
+        const std::string text = mantissa + "e" + std::to_string(scale);
+
+        double nearest = 0;
+        std::from_chars(text.data(), text.data() + text.size(), nearest);
+        const double ours = StoreDouble(TextToReal(text));
+        if (ours != nearest) {
+            ++disagreements;
+            ASSERT_EQ(std::fabs(std::nextafter(nearest, ours) - ours), 0.0) << text;
+        }
+    }
+    RecordProperty("disagreements", disagreements);
+    std::printf("%d of %d random texts differ from the nearest double by one unit\n", disagreements, kTexts);
+    EXPECT_LT(disagreements, kTexts / 100);
+}
+
+// A field may hold anything the user pastes; the error quotes it whole and the
+// reading stays linear in its length.
+class LongTextTest : public testing::Test {
+protected:
+    static constexpr std::size_t kMegabyte = 1 << 20;
+
+    static std::string RandomBytes()
+    {
+        std::mt19937 random(7);
+        std::string text(kMegabyte, '\0');
+        for (char& c : text)
+            c = static_cast<char>(random());
+        text[kMegabyte / 2] = '\0';
+        return text + "\xc3\xa9";  // UTF-8 at the end
+    }
+};
+
+TEST_F(LongTextTest, RealTexts)
+{
+    EXPECT_EQ(TextToReal(std::string(kMegabyte, '0')), 0.0L);
+    EXPECT_EQ(TextToReal("." + std::string(kMegabyte, '7')), 0.0L);
+    EXPECT_EQ(TextToReal(std::string(kMegabyte, ' ') + "2" + std::string(kMegabyte, ' ')), 2.0L);
+    for (const std::string& text : {std::string(kMegabyte, '1'), std::string(kMegabyte, ' '), RandomBytes()}) {
+        try {
+            TextToReal(text);
+            FAIL() << "accepted";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.Message(), "'" + text + "' is not a valid floating point value");
+        }
+    }
+}
+
+TEST_F(LongTextTest, IntegerTexts)
+{
+    EXPECT_EQ(TextToInteger(std::string(kMegabyte, '0') + "42"), 42);
+    EXPECT_EQ(TextToInteger("$" + std::string(kMegabyte, '0') + "2A"), 42);
+    for (const std::string& text : {"1" + std::string(kMegabyte, '0'), std::string(kMegabyte, ' '), RandomBytes()}) {
+        try {
+            TextToInteger(text);
+            FAIL() << "accepted";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.Message(), "'" + text + "' is not a valid integer value");
+        }
+    }
+}
 
 }  // namespace
 }  // namespace pendulum

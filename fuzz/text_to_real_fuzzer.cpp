@@ -1,0 +1,43 @@
+// Any text either reads as a finite value or fails with the conversion error
+// quoting it whole; storing the value as a double either gives a finite
+// double or the overflow error. Both the point and the comma separator.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/check.h"
+#include "sim/extended.h"
+#include "sim/text_conversion.h"
+
+namespace {
+
+void CheckWithSeparator(std::string_view text, std::string_view separator)
+{
+    using namespace pendulum;
+    Extended value;
+    try {
+        value = TextToReal(text, separator);
+    } catch (const EConvertError& error) {
+        FUZZ_CHECK(error.Message() == "'" + std::string(text) + "' is not a valid floating point value");
+        return;
+    }
+    FUZZ_CHECK(std::isfinite(value));
+    try {
+        const double stored = StoreDouble(value);
+        FUZZ_CHECK(std::isfinite(stored));
+    } catch (const EOverflow&) {
+        FUZZ_CHECK(std::fabs(value) > 1.7e308L);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    CheckWithSeparator(text, ".");
+    CheckWithSeparator(text, ",");
+    return 0;
+}
