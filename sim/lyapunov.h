@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "extended.h"
+#include "pendulum_stepper.h"
+#include "poincare_section.h"
+#include "run_parameters.h"
+
+namespace pendulum {
+
+struct LyapunovOptions {
+    std::int64_t skipPeriods = 100;       // transient before the tangent vectors start
+    std::int64_t periods = 1000;          // drive periods averaged over
+    std::int32_t renormalizeEvery = 100;  // steps between Gram-Schmidt renormalisations
+};
+
+struct LyapunovEstimate {
+    std::int64_t period = 0;  // periods averaged so far
+    double time = 0;          // time averaged over so far
+    double largest = 0;       // per unit of time
+    double sum = 0;           // of both exponents, per unit of time
+};
+
+// The sum of both exponents is the mean log of the Jacobian's determinant,
+// which for this step is the constant 1 - dt/q.
+inline double ClosedFormExponentSum(double qualityFactor)
+{
+    const Extended dt = kTimeStep;
+    return static_cast<double>(std::log(std::fabs(1 - Divide(dt, qualityFactor))) / dt);
+}
+
+inline Extended DrivePeriod(double driveFrequency)
+{
+    return kTwoPi / std::fabs(static_cast<Extended>(driveFrequency));
+}
+
+// Both Lyapunov exponents of the stepped map from its exact tangent map:
+// with c = cos(theta after the step),
+//   d theta' = d theta + dt d omega
+//   d omega' = -dt c d theta + ((1 - dt/q) - dt^2 c) d omega.
+// Two tangent vectors are carried along and re-orthonormalised by
+// Gram-Schmidt every few steps; their log growths give the exponents.
+// onEstimate is called after every drive period with the running values.
+template <class OnEstimate>
+LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOptions& options,
+                             OnEstimate&& onEstimate)
+{
+    EnsureFloatEnvironment();
+    if (parameters.driveFrequency == 0)
+        throw RunError("The drive frequency must not be 0: the exponents are averaged over drive periods");
+    const Extended dt = kTimeStep;
+    const Extended damping = 1 - Divide(dt, parameters.qualityFactor);
+    const Extended stepsPerPeriod = DrivePeriod(parameters.driveFrequency) / dt;
+
+    PendulumState state = MakePendulumState(parameters);
+    std::int64_t step = 0;
+    const auto periodEnd = [&](std::int64_t period) {
+        return static_cast<std::int64_t>(std::llround(stepsPerPeriod * static_cast<Extended>(period)));
+    };
+    for (const std::int64_t transientEnd = periodEnd(options.skipPeriods); step < transientEnd; ++step)
+        StepPendulum(state, parameters);
+
+    Extended u[2] = {1, 0};
+    Extended v[2] = {0, 1};
+    Extended logGrowthU = 0;
+    Extended logGrowthV = 0;
+    LyapunovEstimate estimate;
+    std::int64_t measured = 0;
+    const auto renormalize = [&] {
+        const Extended normU = std::hypot(u[0], u[1]);
+        u[0] /= normU;
+        u[1] /= normU;
+        const Extended projection = u[0] * v[0] + u[1] * v[1];
+        v[0] -= projection * u[0];
+        v[1] -= projection * u[1];
+        const Extended normV = std::hypot(v[0], v[1]);
+        v[0] /= normV;
+        v[1] /= normV;
+        logGrowthU += std::log(normU);
+        logGrowthV += std::log(normV);
+    };
+    for (std::int64_t period = 1; period <= options.periods; ++period) {
+        for (const std::int64_t end = periodEnd(options.skipPeriods + period); step < end; ++step) {
+            StepPendulum(state, parameters);
+            const Extended c = Cos(state.theta);
+            const Extended a = -dt * c;
+            const Extended d = damping - dt * dt * c;
+            const Extended u0 = u[0] + dt * u[1];
+            const Extended u1 = a * u[0] + d * u[1];
+            const Extended v0 = v[0] + dt * v[1];
+            const Extended v1 = a * v[0] + d * v[1];
+            u[0] = u0, u[1] = u1, v[0] = v0, v[1] = v1;
+            if (++measured % options.renormalizeEvery == 0)
+                renormalize();
+        }
+        renormalize();
+        const Extended time = static_cast<Extended>(measured) * dt;
+        estimate = {period, static_cast<double>(time), static_cast<double>(logGrowthU / time),
+                    static_cast<double>((logGrowthU + logGrowthV) / time)};
+        onEstimate(estimate);
+    }
+    return estimate;
+}
+
+}  // namespace pendulum
