@@ -1,0 +1,58 @@
+#include "parameter_sweep.h"
+
+#include <cmath>
+#include <string>
+
+#include "text_conversion.h"
+
+namespace pendulum {
+
+SweepRange ParseSweepRange(std::string_view text, std::string_view decimalSeparator)
+{
+    const std::size_t first = text.find(':');
+    const std::size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+    if (second == std::string_view::npos)
+        throw RunError("'" + std::string(text) + "' is not a sweep range start:stop:step");
+    SweepRange range;
+    range.start = StoreDouble(TextToReal(text.substr(0, first), decimalSeparator));
+    range.stop = StoreDouble(TextToReal(text.substr(first + 1, second - first - 1), decimalSeparator));
+    range.step = StoreDouble(TextToReal(text.substr(second + 1), decimalSeparator));
+    if (!(range.step > 0) || range.stop < range.start)
+        throw RunError("'" + std::string(text) + "' needs a positive step and a stop not below the start");
+    // A stop that start + k step misses by rounding alone still counts.
+    const Extended spans = (static_cast<Extended>(range.stop) - range.start) / range.step;
+    if (spans >= 1e15L)
+        throw RunError("'" + std::string(text) + "' has too many values");
+    range.count = static_cast<std::int64_t>(std::floor(spans + 1e-9L)) + 1;
+    return range;
+}
+
+double SweepValue(const SweepRange& range, std::int64_t index)
+{
+    return StoreDouble(range.start + static_cast<Extended>(index) * range.step);
+}
+
+IndexRange ShardOf(std::int64_t count, int shard, int shards)
+{
+    const auto boundary = [&](std::int64_t k) {
+        // count * k / shards without overflow for any realistic count.
+        return static_cast<std::int64_t>((static_cast<__int128>(count) * k) / shards);
+    };
+    return {boundary(shard - 1), boundary(shard)};
+}
+
+bool IsRealField(int field) { return field >= 0 && field < kFieldCount && field != 6 && field != 7; }
+
+void SetRealField(RunParameters& parameters, int field, double value)
+{
+    double* const fields[kFieldCount] = {&parameters.startTheta,     &parameters.startOmega,
+                                         &parameters.driveFrequency, &parameters.plotRate,
+                                         &parameters.qualityFactor,  &parameters.forceAmplitude,
+                                         nullptr,                    nullptr,
+                                         &parameters.verticalScale};
+    if (!IsRealField(field))
+        throw RunError("field " + std::to_string(field) + " is not a real field");
+    *fields[field] = value;
+}
+
+}  // namespace pendulum

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "extended.h"
+#include "run_parameters.h"
+
+namespace pendulum {
+
+// The values start, start + step, ... up to stop (included when it is hit
+// within rounding), each computed from its index so that any part of the
+// sweep gives the same values as the whole.
+struct SweepRange {
+    double start = 0;
+    double stop = 0;
+    double step = 0;
+    std::int64_t count = 0;
+};
+
+// Reads "start:stop:step", each number as a field text is read. The step must
+// be positive and stop not below start. Throws EConvertError or RunError.
+SweepRange ParseSweepRange(std::string_view text, std::string_view decimalSeparator);
+
+double SweepValue(const SweepRange& range, std::int64_t index);
+
+// Shard k of n (k from 1) of count values: a contiguous block, the blocks in
+// shard order covering 0 .. count - 1 exactly once.
+struct IndexRange {
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+};
+IndexRange ShardOf(std::int64_t count, int shard, int shards);
+
+// The real fields of RunParameters by their index in reading order (the
+// step counts, 6 and 7, are not real fields).
+bool IsRealField(int field);
+void SetRealField(RunParameters& parameters, int field, double value);
+
+// Computes compute(i) for every i of the range on up to `jobs` threads and
+// hands each result to emit(i, result) on the calling thread, in index order,
+// so the output is the same whatever the number of jobs. compute must not
+// throw; emit may, and then the workers are stopped and joined first.
+template <class Compute, class Emit>
+void RunOrdered(IndexRange range, int jobs, Compute&& compute, Emit&& emit)
+{
+    using Result = decltype(compute(std::int64_t{}));
+    const std::int64_t count = std::max<std::int64_t>(range.end - range.begin, 0);
+    jobs = static_cast<int>(std::clamp<std::int64_t>(jobs, 1, std::max<std::int64_t>(count, 1)));
+    if (jobs == 1) {
+        for (std::int64_t i = range.begin; i < range.end; ++i)
+            emit(i, compute(i));
+        return;
+    }
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::condition_variable roomLeft;
+    std::deque<std::optional<Result>> window;  // results from `emitted` on
+    std::int64_t emitted = range.begin;
+    std::int64_t next = range.begin;
+    bool stop = false;
+    // Bounded look-ahead keeps memory flat when one slow value holds up the
+    // output.
+    const std::int64_t lookAhead = 4LL * jobs;
+
+    const auto worker = [&] {
+        EnsureFloatEnvironment();
+        for (;;) {
+            std::int64_t index;
+            {
+                std::unique_lock lock(mutex);
+                roomLeft.wait(lock, [&] { return stop || next < emitted + lookAhead; });
+                if (stop || next >= range.end)
+                    return;
+                index = next++;
+            }
+            Result result = compute(index);
+            {
+                std::lock_guard lock(mutex);
+                const auto slot = static_cast<std::size_t>(index - emitted);
+                if (window.size() <= slot)
+                    window.resize(slot + 1);
+                window[slot].emplace(std::move(result));
+            }
+            ready.notify_one();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(jobs));
+    for (int j = 0; j < jobs; ++j)
+        threads.emplace_back(worker);
+    const auto stopAndJoin = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        roomLeft.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+    };
+
+    try {
+        for (std::int64_t index = range.begin; index < range.end; ++index) {
+            std::optional<Result> result;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [&] { return !window.empty() && window.front().has_value(); });
+                result = std::move(window.front());
+                window.pop_front();
+                ++emitted;
+            }
+            roomLeft.notify_all();
+            emit(index, std::move(*result));
+        }
+    } catch (...) {
+        stopAndJoin();
+        throw;
+    }
+    stopAndJoin();
+}
+
+}  // namespace pendulum
