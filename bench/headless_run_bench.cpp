@@ -1,0 +1,52 @@
+// What the window binding costs on top of the bare sampling loop: a default
+// run through RunSimulation on the headless window, against the same steps
+// with an observer that does nothing.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include "cli/headless_window.h"
+#include "plot/run_simulation.h"
+#include "sim/sampling_loop.h"
+
+namespace pendulum {
+namespace {
+
+void BM_BareSamplingLoop(benchmark::State& state)
+{
+    const RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
+    for (auto _ : state) {
+        PlotSchedule schedule = MakePlotSchedule(parameters);
+        PendulumState pendulum = MakePendulumState(parameters);
+        RunSamplingLoop(parameters, schedule, pendulum,
+                        [](const StepReport& report) { benchmark::DoNotOptimize(report.progress); });
+        benchmark::DoNotOptimize(pendulum.theta);
+    }
+}
+BENCHMARK(BM_BareSamplingLoop)->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessDefaultRun(benchmark::State& state)
+{
+    for (auto _ : state) {
+        HeadlessWindow window(DefaultFieldTexts(), ".");
+        RunRecord record;
+        RunSimulation(window, &record);
+        benchmark::DoNotOptimize(record.sampledCount);
+    }
+}
+BENCHMARK(BM_HeadlessDefaultRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pendulum
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QGuiApplication application(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

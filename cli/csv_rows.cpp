@@ -1,0 +1,35 @@
+#include "cli/csv_rows.h"
+
+#include <array>
+#include <charconv>
+
+namespace pendulum {
+namespace {
+
+template <class Number>
+void AppendNumber(std::string& csv, Number value)
+{
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    csv.append(buffer.data(), result.ptr);
+}
+
+}  // namespace
+
+void AppendCsvRow(std::string& csv, const StepReport& report)
+{
+    AppendNumber(csv, report.step);
+    csv.push_back(',');
+    AppendNumber(csv, report.x);
+    csv.push_back(',');
+    AppendNumber(csv, report.y);
+    csv.push_back(',');
+    AppendNumber(csv, report.omega);
+    csv.push_back(',');
+    AppendNumber(csv, report.theta);
+    csv.push_back(',');
+    AppendNumber(csv, report.progress);
+    csv.push_back('\n');
+}
+
+}  // namespace pendulum

@@ -1,0 +1,24 @@
+#include "cli/headless_window.h"
+
+#include <utility>
+
+#include "plot/real_to_text.h"
+#include "plot/window_geometry.h"
+
+namespace pendulum {
+
+HeadlessWindow::HeadlessWindow(FieldTexts fields, std::string decimalSeparator, TerminalProgress* progress)
+    : fields_(std::move(fields)),
+      decimalSeparator_(std::move(decimalSeparator)),
+      progress_(progress),
+      canvas_(QSize(kClientWidth, kClientHeight)),
+      readouts_{ReadoutText(""), ReadoutText("")}
+{
+}
+
+void HeadlessWindow::SetReadoutText(Readout readout, const std::string& text)
+{
+    readouts_[Index(readout)] = ReadoutText(text);
+}
+
+}  // namespace pendulum

@@ -1,0 +1,152 @@
+#include "cli/plot_options.h"
+
+#include <array>
+#include <string_view>
+
+namespace pendulum {
+namespace {
+
+// The field options in reading order, the order of FieldTexts.
+constexpr std::array<std::string_view, kFieldCount> kFieldOptions = {
+    "--start-theta",    "--start-omega", "--drive-frequency", "--plot-rate",      "--quality-factor",
+    "--force-amplitude", "--step-count", "--omitted-steps",   "--vertical-scale",
+};
+
+bool IsSingleCharacter(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    std::size_t characters = 0;
+    for (char c : text)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return characters == 1;
+}
+
+}  // namespace
+
+std::optional<PlotOptions> ParsePlotOptions(std::span<const std::string> arguments, std::string& error)
+{
+    PlotOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (!argument.starts_with("--")) {
+            error = "unexpected argument '" + argument + "'";
+            return std::nullopt;
+        }
+
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        std::string value;
+        const auto takeValue = [&]() {
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+                return true;
+            }
+            if (i + 1 >= arguments.size()) {
+                error = "option '" + name + "' needs a value";
+                return false;
+            }
+            value = arguments[++i];
+            return true;
+        };
+
+        bool known = false;
+        for (std::size_t field = 0; field < kFieldOptions.size(); ++field) {
+            if (name == kFieldOptions[field]) {
+                if (!takeValue())
+                    return std::nullopt;
+                options.fields[field] = value;
+                known = true;
+            }
+        }
+        if (known)
+            continue;
+
+        if (name == "--decimal-separator") {
+            if (!takeValue())
+                return std::nullopt;
+            if (!IsSingleCharacter(value)) {
+                error = "option '--decimal-separator' needs a single character, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.decimalSeparator = value;
+        } else if (name == "--png" || name == "--csv") {
+            if (!takeValue())
+                return std::nullopt;
+            if (value.empty()) {
+                error = "option '" + name + "' needs a file name";
+                return std::nullopt;
+            }
+            (name == "--png" ? options.pngFile : options.csvFile) = value;
+        } else {
+            error = "unknown option '" + name + "'";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+std::string UsageText()
+{
+    return R"(Usage: pendulum-plot [options]
+
+Performs one "Run" of the driven, damped pendulum exactly as the window does
+on a freshly opened window: reads the nine fields, draws the frame, integrates
+all steps, plots every sampled state, keeps the two read-outs, and draws the
+frame again. Needs no display.
+
+Fields (each takes the text exactly as it would be typed into the field,
+blanks included; a field not given keeps its default text):
+  --start-theta TEXT        starting value of theta          (default "1")
+  --start-omega TEXT        starting value of omega          (default "1")
+  --drive-frequency TEXT    force frequency                  (default "0.6666666")
+  --plot-rate TEXT          repetition rate of plotting      (default "1000")
+  --quality-factor TEXT     quality factor (1/damping)       (default "2.00")
+  --force-amplitude TEXT    force amplitude                  (default "1.5")
+  --step-count TEXT         number of steps                  (default "2000000")
+  --omitted-steps TEXT      number of first steps omitted    (default "355000")
+  --vertical-scale TEXT     vertical axis scale              (default "1")
+A value may follow as the next argument, even when it starts with "-"
+(--step-count -1), or after "=" (--step-count=-1, --start-theta=" 1.5 ").
+
+Other options:
+  --decimal-separator C     the decimal separator for reading the fields and
+                            writing the read-outs; by default the one of the
+                            regional settings (LC_ALL, LC_NUMERIC, LANG),
+                            "." when none is set
+  --png FILE                write the plotting area as the window shows it
+                            after the run: 756 x 617 pixels, yellow with its
+                            black border, the frame and the points
+  --csv FILE                write one row per sampled step in step order:
+                            step,x,y,omega,theta,progress ("-" for standard
+                            output; numbers always with ".")
+  -h, --help                show this text
+
+Standard output gets one line of JSON (unless the CSV goes there):
+  {"plotInterval":47,"steps":2000001,"sampled":35000,"theta":...,"omega":...,
+   "drivePhase":...,"readoutTheta":"21.57","readoutOmega":"0.820",
+   "error":null,"seconds":0.21}
+steps counts the step reports made, sampled the plotted steps; theta, omega
+and drivePhase are the pendulum's state at the end (numbers read back
+exactly); the read-outs are the five characters the window's read-outs
+would hold after the run (five blanks when no step was sampled). A value the
+run did not reach is null.
+
+A run that fails (an invalid field text, or an arithmetic error during the
+run) prints the message the window's error box would show on standard error,
+puts it into "error" with the state reached, still writes the PNG and the CSV
+with everything produced before the failure, and exits with status 1.
+
+While the run lasts a progress bar is shown on standard error when it is a
+terminal.
+
+Exit status: 0 when the run completed, 1 when it failed, 2 for an unknown
+option or a missing value, 3 when an output file cannot be written.
+)";
+}
+
+}  // namespace pendulum

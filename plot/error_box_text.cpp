@@ -1,0 +1,15 @@
+#include "plot/error_box_text.h"
+
+namespace pendulum {
+
+std::string ErrorBoxText(std::string_view message)
+{
+    std::string text(message);
+    // Bytes compare as unsigned: the last byte of a multi-byte UTF-8
+    // character lies above "." just as its character does.
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+        text.push_back('.');
+    return text;
+}
+
+}  // namespace pendulum

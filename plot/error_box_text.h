@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pendulum {
+
+// The text the error box shows for a failure's message: a full stop is
+// appended when the last character has a code above that of "." (letters and
+// digits do; ".", a blank, a quote mark, "!" or ")" do not).
+std::string ErrorBoxText(std::string_view message);
+
+}  // namespace pendulum

@@ -1,0 +1,116 @@
+#include "plot/plot_frame.h"
+
+#include <cstdint>
+
+#include "sim/extended.h"
+
+namespace pendulum {
+namespace {
+
+// Radians across the width of the angle axis, and from its origin to the
+// right end; the second is exactly half the first in 80 bits.
+constexpr Extended kTwoPiFrame = 6.283L;
+constexpr Extended kPiFrame = 3.1415L;
+static_assert(kTwoPiFrame / 2 == kPiFrame);
+
+// Divisor of the omega tick spacing: 333 rows stand for 3 / 1.16 units.
+constexpr Extended kOmegaTickDivisor = 1.16L;
+
+// The omega labels' offsets from row 333 per unit of scale. K1 and K2 are the
+// 80-bit quotients (j * 111) / 1.16, so the labels "1" to "3" move with exactly
+// the same product as the ticks above the axis; M1 to M3 place the negative
+// labels a few rows above the ticks below the axis.
+constexpr Extended kK1 = 95.68965517241379311L;
+constexpr Extended kK2 = 191.37931034482758622L;
+constexpr Extended kK3 = 287.0689655172413793L;
+constexpr Extended kM1 = 88.93103448275862069L;
+constexpr Extended kM2 = 184.93103448275862069L;
+constexpr Extended kM3 = 281.9310344827586207L;
+
+constexpr std::int32_t kAxisLeft = 13;
+constexpr std::int32_t kAxisRightEnd = 769;
+constexpr std::int32_t kAxisRow = 333;
+constexpr std::int32_t kAngleTickTop = 330;
+constexpr std::int32_t kAngleTickEnd = 336;
+constexpr std::int32_t kAngleLabelRow = 340;
+constexpr std::int32_t kAngleTitleColumn = 712;
+constexpr std::int32_t kAngleTitleRow = 310;
+constexpr std::int32_t kOmegaAxisTop = 24;
+constexpr std::int32_t kOmegaAxisEnd = 641;
+constexpr std::int32_t kOmegaTickHalfWidth = 3;
+constexpr std::int32_t kOmegaLabelBaseRow = 327;
+constexpr std::int32_t kOmegaTitleRow = 29;
+constexpr std::int32_t kZeroLabelRow = 338;
+
+// The frame's pixels per radian, stored as a double like every value the
+// frame keeps between operations.
+double PixelsPerRadian()
+{
+    return StoreDouble(static_cast<Extended>(kAxisRightEnd - kAxisLeft) / kTwoPiFrame);
+}
+
+// Distance in rows of omega tick j from the axis; ((j / 3) * 333) / 1.16 is
+// exactly the label offset K_j, which keeps tick and label together.
+Extended OmegaTickOffset(int j, double verticalScale)
+{
+    return ((static_cast<Extended>(j) / 3) * kAxisRow) / kOmegaTickDivisor * verticalScale;
+}
+
+}  // namespace
+
+void DrawPlotFrame(PlotCanvas& canvas, double verticalScale)
+{
+    const Extended s = verticalScale;
+    const double p = PixelsPerRadian();
+    const Extended pixelsPerRadian = p;
+    const Extended a = kPiFrame * pixelsPerRadian;
+    const std::int32_t x0 = TruncToInt32Low(kAxisRightEnd - a);
+    const std::int32_t tickSpacing = TruncToInt32Low(pixelsPerRadian);
+
+    canvas.SetPenColor(kRed);
+    canvas.MovePenTo(kAxisLeft, kAxisRow);
+    canvas.LineTo(kAxisRightEnd, kAxisRow);
+    for (int sign : {1, -1}) {
+        for (int k = 1; k <= 3; ++k) {
+            const std::int32_t column = x0 + sign * k * tickSpacing;
+            canvas.MovePenTo(column, kAngleTickTop);
+            canvas.LineTo(column, kAngleTickEnd);
+        }
+    }
+
+    canvas.SetBrushColor(kYellow);
+    const Extended positiveLabelBase = (kAxisRightEnd - 3) - a;
+    canvas.DrawTextAt(TruncToInt32Low(positiveLabelBase + pixelsPerRadian), kAngleLabelRow, "1");
+    canvas.DrawTextAt(TruncToInt32Low(positiveLabelBase + 2 * pixelsPerRadian), kAngleLabelRow, "2");
+    canvas.DrawTextAt(TruncToInt32Low(positiveLabelBase + 3 * pixelsPerRadian), kAngleLabelRow, "3");
+    canvas.DrawTextAt(kAngleTitleColumn, kAngleTitleRow, "Angle (rad)");
+    const Extended negativeLabelBase = (kAxisRightEnd - 5) - a;
+    canvas.DrawTextAt(TruncToInt32Low(negativeLabelBase - pixelsPerRadian), kAngleLabelRow, "-1");
+    canvas.DrawTextAt(TruncToInt32Low(negativeLabelBase - 2 * pixelsPerRadian), kAngleLabelRow, "-2");
+    canvas.DrawTextAt(TruncToInt32Low(negativeLabelBase - 3 * pixelsPerRadian), kAngleLabelRow, "-3");
+
+    canvas.MovePenTo(x0, kOmegaAxisTop);
+    canvas.LineTo(x0, kOmegaAxisEnd);
+    for (int j = 1; j <= 3; ++j) {
+        const Extended offset = OmegaTickOffset(j, verticalScale);
+        const std::int32_t above = TruncToInt32Low(kAxisRow - offset);
+        canvas.MovePenTo(x0 - kOmegaTickHalfWidth, above);
+        canvas.LineTo(x0 + kOmegaTickHalfWidth, above);
+        const std::int32_t below = TruncToInt32Low(offset + kAxisRow);
+        canvas.MovePenTo(x0 - kOmegaTickHalfWidth, below);
+        canvas.LineTo(x0 + kOmegaTickHalfWidth, below);
+    }
+
+    const std::int32_t positiveLabelColumn = TruncToInt32Low((kAxisRightEnd - 12) - a);
+    canvas.DrawTextAt(positiveLabelColumn, TruncToInt32Low(kOmegaLabelBaseRow - kK3 * s), "3");
+    canvas.DrawTextAt(positiveLabelColumn, TruncToInt32Low(kOmegaLabelBaseRow - kK2 * s), "2");
+    canvas.DrawTextAt(positiveLabelColumn, TruncToInt32Low(kOmegaLabelBaseRow - kK1 * s), "1");
+    canvas.DrawTextAt(TruncToInt32Low((kAxisRightEnd + 10) - a), kOmegaTitleRow, "Ang. velocity (rad/sec.)");
+    canvas.DrawTextAt(positiveLabelColumn, kZeroLabelRow, "0");
+    const std::int32_t negativeLabelColumn = TruncToInt32Low((kAxisRightEnd - 15) - a);
+    canvas.DrawTextAt(negativeLabelColumn, TruncToInt32Low(kM1 * s + kAxisRow), "-1");
+    canvas.DrawTextAt(negativeLabelColumn, TruncToInt32Low(kM2 * s + kAxisRow), "-2");
+    canvas.DrawTextAt(negativeLabelColumn, TruncToInt32Low(kM3 * s + kAxisRow), "-3");
+}
+
+}  // namespace pendulum

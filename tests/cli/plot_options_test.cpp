@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/plot_options.h"
+
+namespace pendulum {
+namespace {
+
+std::optional<PlotOptions> Parse(std::vector<std::string> arguments, std::string* error = nullptr)
+{
+    std::string message;
+    std::optional<PlotOptions> options = ParsePlotOptions(arguments, message);
+    if (error)
+        *error = message;
+    return options;
+}
+
+TEST(PlotOptionsTest, NoArgumentsKeepTheDefaultTexts)
+{
+    const std::optional<PlotOptions> options = Parse({});
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->fields, DefaultFieldTexts());
+    EXPECT_FALSE(options->decimalSeparator);
+    EXPECT_FALSE(options->pngFile);
+    EXPECT_FALSE(options->csvFile);
+    EXPECT_FALSE(options->help);
+}
+
+TEST(PlotOptionsTest, EachFieldOptionSetsItsFieldInReadingOrder)
+{
+    const char* const names[] = {"--start-theta",     "--start-omega", "--drive-frequency",
+                                 "--plot-rate",       "--quality-factor", "--force-amplitude",
+                                 "--step-count",      "--omitted-steps",  "--vertical-scale"};
+    for (int field = 0; field < kFieldCount; ++field) {
+        const std::optional<PlotOptions> options = Parse({names[field], "text"});
+        ASSERT_TRUE(options) << names[field];
+        FieldTexts expected = DefaultFieldTexts();
+        expected[static_cast<std::size_t>(field)] = "text";
+        EXPECT_EQ(options->fields, expected) << names[field];
+    }
+}
+
+TEST(PlotOptionsTest, TakesValuesByteForByteInBothForms)
+{
+    const std::optional<PlotOptions> options =
+        Parse({"--step-count", "-1", "--omitted-steps=-1000", "--start-theta", " 1.5 ", "--start-omega=",
+               "--plot-rate", "--csv", "--vertical-scale=a=b", "--force-amplitude", "\t\xff"});
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->fields[6], "-1");
+    EXPECT_EQ(options->fields[7], "-1000");
+    EXPECT_EQ(options->fields[0], " 1.5 ");
+    EXPECT_EQ(options->fields[1], "");
+    // The value after a field option is the field's text even when it looks
+    // like an option.
+    EXPECT_EQ(options->fields[3], "--csv");
+    EXPECT_FALSE(options->csvFile);
+    EXPECT_EQ(options->fields[8], "a=b");
+    EXPECT_EQ(options->fields[5], "\t\xff");
+}
+
+TEST(PlotOptionsTest, ReadsOutputsSeparatorAndHelp)
+{
+    const std::optional<PlotOptions> options =
+        Parse({"--png", "out.png", "--csv=-", "--decimal-separator", ",", "--help"});
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->pngFile, "out.png");
+    EXPECT_EQ(options->csvFile, "-");
+    EXPECT_EQ(options->decimalSeparator, ",");
+    EXPECT_TRUE(options->help);
+    EXPECT_EQ(Parse({"--decimal-separator=\xd9\xab"})->decimalSeparator, "\xd9\xab");
+    EXPECT_TRUE(Parse({"-h"})->help);
+}
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    const char* named;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.named; }
+
+class PlotOptionsUsageTest : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(PlotOptionsUsageTest, RejectsWithAMessageNamingTheCulprit)
+{
+    std::string error;
+    EXPECT_FALSE(Parse(GetParam().arguments, &error));
+    EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, PlotOptionsUsageTest,
+    ::testing::Values(UsageCase{{"--bogus"}, "'--bogus'"},
+                      UsageCase{{"--bogus=1"}, "'--bogus'"},
+                      UsageCase{{"--step"}, "'--step'"},
+                      UsageCase{{"stray"}, "'stray'"},
+                      UsageCase{{"-x"}, "'-x'"},
+                      UsageCase{{"--png", "a.png", "--step-count"}, "'--step-count'"},
+                      UsageCase{{"--csv"}, "'--csv'"},
+                      UsageCase{{"--png="}, "'--png'"},
+                      UsageCase{{"--decimal-separator", ""}, "'--decimal-separator'"},
+                      UsageCase{{"--decimal-separator", ".,"}, "'--decimal-separator'"}));
+
+TEST(PlotOptionsTest, UsageTextDocumentsEveryOption)
+{
+    const std::string usage = UsageText();
+    for (const char* option : {"--start-theta", "--start-omega", "--drive-frequency", "--plot-rate",
+                               "--quality-factor", "--force-amplitude", "--step-count", "--omitted-steps",
+                               "--vertical-scale", "--decimal-separator", "--png", "--csv", "--help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace pendulum
