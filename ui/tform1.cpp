@@ -1,10 +1,8 @@
 #include "ui/tform1.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -224,14 +222,6 @@ void TForm1::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !outerGeometryFitted_)
         FitOuterGeometry();
     QWidget::changeEvent(event);
-}
-
-void TForm1::closeEvent(QCloseEvent* event)
-{
-    // The main window closing ends the program exactly as "Exit" does: a quit
-    // request that the event loop takes up once this event is done.
-    event->accept();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void TForm1::FitOuterGeometry()

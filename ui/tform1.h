@@ -23,6 +23,8 @@ class SurfaceShape;
 // plotting area and the "Run", "Clear" and "Exit" buttons at fixed pixel
 // positions. What runs draw is kept on a raster layer over the window's
 // background, so that a repaint shows it again; only "Clear" wipes it.
+// Closing the window ends the program like "Exit": it is the application's
+// only window, and the application quits when its last window closes.
 class TForm1 : public QWidget, public RunWindow {
     Q_OBJECT
 
@@ -62,7 +64,6 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
