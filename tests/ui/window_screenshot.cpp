@@ -1,0 +1,30 @@
+// Shows the main window as at start and saves what it shows to the PNG file
+// named by the only argument.
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "ui/application.h"
+#include "ui/tform1.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: window_screenshot OUTPUT.png\n");
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    pendulum::Application application(argc, argv);
+    pendulum::TForm1 form;
+    form.show();
+    int status = 0;
+    // Once the window is up and painted, take it as it is.
+    QTimer::singleShot(500, &form, [&] {
+        status = form.grab().toImage().save(output) ? 0 : 1;
+        QCoreApplication::quit();
+    });
+    application.exec();
+    return status;
+}

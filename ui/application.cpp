@@ -1,0 +1,85 @@
+#include "ui/application.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <utility>
+
+namespace pendulum {
+
+namespace {
+
+Application::ErrorBoxHook& ErrorBoxHookSlot()
+{
+    static Application::ErrorBoxHook hook;
+    return hook;
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    // Only the name: a display name would be appended to every window
+    // caption by some platforms, and the main window's caption is fixed.
+    setApplicationName(TitleFromProgramPath(applicationFilePath()));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowCurrentException();
+    }
+    return false;
+}
+
+QString Application::TitleFromProgramPath(const QString& path)
+{
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString Application::WithFullStop(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void Application::ShowCurrentException()
+{
+    QString message;
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    ShowError(message);
+}
+
+void Application::ShowError(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, applicationName(), WithFullStop(message), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (ErrorBoxHookSlot()) {
+        ErrorBoxHookSlot()(box);
+        return;
+    }
+    box.exec();
+}
+
+void Application::SetErrorBoxHook(ErrorBoxHook hook)
+{
+    ErrorBoxHookSlot() = std::move(hook);
+}
+
+}  // namespace pendulum

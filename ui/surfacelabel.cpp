@@ -1,0 +1,43 @@
+#include "ui/surfacelabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace pendulum {
+
+SurfaceLabel::SurfaceLabel(const QString& name, const QRect& geometry, const QString& text, const QFont& font,
+                           const QColor& color, Sizing sizing, bool wordWrap, QObject* parent)
+    : QObject(parent)
+    , geometry_(geometry)
+    , text_(text)
+    , font_(font)
+    , color_(color)
+    , sizing_(sizing)
+    , wordWrap_(wordWrap)
+{
+    setObjectName(name);
+}
+
+void SurfaceLabel::Paint(QPainter& painter) const
+{
+    painter.save();
+    painter.setFont(font_);
+    painter.setPen(color_);
+    int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    if (wordWrap_)
+        flags |= Qt::TextWordWrap;
+    QRect box = geometry_;
+    if (sizing_ == Sizing::ToText) {
+        // A label that sizes itself grows to its text: a substitute face may
+        // be wider or taller than the one the layout was made with.
+        const QRect needed = QFontMetrics(font_).boundingRect(
+            QRect(box.left(), box.top(), wordWrap_ ? box.width() : 0x7fff, 0x7fff), flags, text_);
+        if (!wordWrap_)
+            box.setWidth(qMax(box.width(), needed.width()));
+        box.setHeight(qMax(box.height(), needed.height()));
+    }
+    painter.drawText(box, flags, text_);
+    painter.restore();
+}
+
+}  // namespace pendulum

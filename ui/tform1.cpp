@@ -1,0 +1,294 @@
+#include "ui/tform1.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <utility>
+
+#include "ui/application.h"
+#include "ui/readoutedit.h"
+#include "ui/surfacelabel.h"
+#include "ui/surfaceshape.h"
+
+namespace pendulum {
+
+namespace {
+
+const QColor kWindowColor(128, 0, 0);
+const QColor kCaptionColor(255, 255, 0);
+const QColor kTitleColor(192, 220, 192);
+const QColor kCreditColor(128, 128, 128);
+const QColor kPlotAreaColor(255, 255, 0);
+const QColor kPlotBorderColor(0, 0, 0);
+
+// DejaVu Sans stands in for the faces the layout was made with; the pixel
+// heights are the layout's.
+QFont LayoutFont(int pixelSize, bool bold = false)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+constexpr int kFieldLeft = 784;
+constexpr int kFieldWidth = 73;
+constexpr int kFieldHeight = 21;
+constexpr int kCaptionLeft = 866;
+constexpr int kCaptionHeight = 13;
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent)
+    , raster_(QSize(kOuterWidth, kOuterHeight))
+    , canvas_(raster_, *this)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(Caption());
+    setFont(LayoutFont(11));
+    // Everything is painted here, background included.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    move(kOuterLeft, kOuterTop);
+    resize(kOuterWidth, kOuterHeight);
+
+    CreateControls();
+    SetTabOrder();
+    ReadDecimalSeparator();
+
+    Edit1->setFocus();
+    Edit1->selectAll();
+}
+
+TForm1::~TForm1() = default;
+
+QString TForm1::Caption()
+{
+    return QStringLiteral("Davodure voridiruv") + QString(87, QLatin1Char(' '))
+           + QStringLiteral("ver_1_1a - initiation steps can be eventualy ommited");
+}
+
+void TForm1::CreateControls()
+{
+    const QFont captionFont = LayoutFont(11, true);
+    const auto caption = [&](const char* name, int top, int width, const char* text) {
+        return new SurfaceLabel(QLatin1String(name), QRect(kCaptionLeft, top, width, kCaptionHeight),
+                                QLatin1String(text), captionFont, kCaptionColor, SurfaceLabel::Sizing::ToText,
+                                false, this);
+    };
+    const auto field = [&](const char* name, int top, const char* text) {
+        auto* edit = new QLineEdit(QLatin1String(text), this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setGeometry(kFieldLeft, top, kFieldWidth, kFieldHeight);
+        return edit;
+    };
+    const auto readout = [&](const char* name, int top) {
+        auto* edit = new ReadoutEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setGeometry(kFieldLeft, top, kFieldWidth, kFieldHeight);
+        edit->setFont(LayoutFont(11, true));
+        return edit;
+    };
+    const auto button = [&](const char* name, const QRect& geometry, const char* text) {
+        auto* push = new QPushButton(QLatin1String(text), this);
+        push->setObjectName(QLatin1String(name));
+        push->setGeometry(geometry);
+        push->setFont(LayoutFont(15));
+        // Enter on a focused button clicks it; with no dialog around, no
+        // button becomes the default, so Enter in a field clicks nothing.
+        push->setAutoDefault(true);
+        return push;
+    };
+    const auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (...) {
+                Application::ShowCurrentException();
+            }
+        };
+    };
+
+    // Creation order decides the painting order of the labels and the shape.
+    Label3 = caption("Label3", 56, 134, "starting value of omega");
+    Label7 = caption("Label7", 118, 137, "repetition rate of ploting");
+    Label9 = caption("Label9", 24, 126, "starting value of theta");
+    Label10 = caption("Label10", 152, 147, "quality factor (1/dumping)");
+    Label11 = caption("Label11", 548, 76, "running theta");
+    Label14 = caption("Label14", 568, 84, "running omega");
+    Shape22 = new SurfaceShape(QStringLiteral("Shape22"), QRect(13, 24, 756, 617), kPlotAreaColor, kPlotBorderColor,
+                               this);
+    Label16 = new SurfaceLabel(QStringLiteral("Label16"), QRect(184, 5, 406, 16),
+                               QStringLiteral("2-D phase space of the dumped - enforced pendulum: omega vs. theta"),
+                               LayoutFont(13), kTitleColor, SurfaceLabel::Sizing::ToText, false, this);
+    Label17 = caption("Label17", 184, 88, "force amplitude");
+    Label1 = new SurfaceLabel(QStringLiteral("Label1"), QRect(8, 696, 640, 25),
+                              QStringLiteral("Time step 0.0001, semi-implicit Euler steps in 80-bit arithmetic; "
+                                             "every sampled state is one pixel."),
+                              LayoutFont(11), kCreditColor, SurfaceLabel::Sizing::Fixed, true, this);
+    Label23 = new SurfaceLabel(QStringLiteral("Label23"), QRect(8, 688, 496, 13),
+                               QStringLiteral("Phase portrait of a damped, periodically driven pendulum."),
+                               LayoutFont(11), kCreditColor, SurfaceLabel::Sizing::ToText, true, this);
+    Label25 = caption("Label25", 216, 95, "Number of Steps");
+    Label2 = caption("Label2", 88, 90, "force frequency");
+    Label4 = caption("Label4", 248, 130, "No. first steps ommited");
+    Label5 = caption("Label5", 280, 103, "vertical axis scale");
+    Edit1 = field("Edit1", 88, "0.6666666");
+    Edit2 = field("Edit2", 120, "1000");
+    Edit3 = field("Edit3", 24, "1");
+    Edit4 = field("Edit4", 152, "2.00");
+    Button3 = button("Button3", QRect(784, 600, 113, 25), "Run");
+    Button4 = button("Button4", QRect(904, 632, 97, 25), "Exit");
+    Edit10 = field("Edit10", 184, "1.5");
+    MaskEdit2 = readout("MaskEdit2", 568);
+    MaskEdit3 = readout("MaskEdit3", 542);
+    Button5 = button("Button5", QRect(784, 632, 113, 25), "Clear");
+    Edit6 = field("Edit6", 216, "2000000");
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(13, 648, 756, 9);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFocusPolicy(Qt::NoFocus);
+    Edit7 = field("Edit7", 56, "1");
+    Edit7->setFont(LayoutFont(11));
+    Edit8 = field("Edit8", 248, "355000");
+    Edit5 = field("Edit5", 280, "1");
+
+    QPalette runPalette = Button3->palette();
+    runPalette.setColor(QPalette::ButtonText, Qt::black);
+    Button3->setPalette(runPalette);
+
+    connect(Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
+    connect(Button4, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
+    connect(Button5, &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
+}
+
+void TForm1::SetTabOrder()
+{
+    QWidget* const order[] = {Edit1,     Edit2,     Edit3,   Edit4, Button3, Button4, Edit10,
+                              MaskEdit2, MaskEdit3, Button5, Edit6, Edit7,   Edit8,   Edit5};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::SetRunCommand(RunCommand command)
+{
+    runCommand_ = std::move(command);
+}
+
+void TForm1::Button3Click()
+{
+    if (runCommand_)
+        runCommand_(*this);
+}
+
+void TForm1::Button4Click()
+{
+    QCoreApplication::quit();
+}
+
+void TForm1::Button5Click()
+{
+    raster_.Clear();
+    repaint();
+}
+
+void TForm1::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.fillRect(event->rect(), kWindowColor);
+    for (QObject* child : children()) {
+        if (auto* label = qobject_cast<SurfaceLabel*>(child))
+            label->Paint(painter);
+        else if (auto* shape = qobject_cast<SurfaceShape*>(child))
+            shape->Paint(painter);
+    }
+    painter.drawImage(0, 0, raster_.Image());
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        ReadDecimalSeparator();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !outerGeometryFitted_)
+        FitOuterGeometry();
+    QWidget::changeEvent(event);
+}
+
+void TForm1::FitOuterGeometry()
+{
+    // The window manager's frame is known only once the window is up; the
+    // layout fixes the outer size, so the client area gives way to it.
+    outerGeometryFitted_ = true;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.width() <= 0 && frame.height() <= 0)
+        return;
+    resize(QSize(kOuterWidth, kOuterHeight) - frame);
+    move(kOuterLeft, kOuterTop);
+}
+
+void TForm1::ReadDecimalSeparator()
+{
+    const QString separator = QLocale::system().decimalPoint();
+    decimalSeparator_ = separator.isEmpty() ? std::string(".") : separator.toStdString();
+}
+
+FieldTexts TForm1::ReadFieldTexts() const
+{
+    const QLineEdit* const fields[kFieldCount] = {Edit3, Edit7, Edit1, Edit2, Edit4, Edit10, Edit6, Edit8, Edit5};
+    FieldTexts texts;
+    for (int i = 0; i < kFieldCount; ++i)
+        texts[i] = fields[i]->text().toStdString();
+    return texts;
+}
+
+std::string TForm1::DecimalSeparator() const
+{
+    return decimalSeparator_;
+}
+
+PlotCanvas& TForm1::Canvas()
+{
+    return canvas_;
+}
+
+ReadoutEdit* TForm1::ReadoutFor(Readout readout) const
+{
+    return readout == Readout::Omega ? MaskEdit2 : MaskEdit3;
+}
+
+void TForm1::RepaintReadout(Readout readout)
+{
+    ReadoutFor(readout)->repaint();
+}
+
+void TForm1::SetReadoutText(Readout readout, const std::string& text)
+{
+    ReadoutFor(readout)->SetProgramText(QString::fromStdString(text));
+}
+
+void TForm1::SetProgressMinimum(int minimum)
+{
+    ProgressBar1->setMinimum(minimum);
+}
+
+void TForm1::SetProgressMaximum(int maximum)
+{
+    ProgressBar1->setMaximum(maximum);
+}
+
+void TForm1::SetProgressPosition(int position)
+{
+    ProgressBar1->setValue(position);
+}
+
+}  // namespace pendulum

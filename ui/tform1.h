@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+#include "plot/raster_canvas.h"
+#include "plot/run_window.h"
+#include "ui/windowcanvas.h"
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace pendulum {
+
+class ReadoutEdit;
+class SurfaceLabel;
+class SurfaceShape;
+
+// The main window: nine parameter fields, two read-outs, a progress bar, the
+// plotting area and the "Run", "Clear" and "Exit" buttons at fixed pixel
+// positions. What runs draw is kept on a raster layer over the window's
+// background, so that a repaint shows it again; only "Clear" wipes it.
+// Closing the window ends the program like "Exit": it is the application's
+// only window, and the application quits when its last window closes.
+class TForm1 : public QWidget, public RunWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kOuterLeft = -4;
+    static constexpr int kOuterTop = -4;
+    static constexpr int kOuterWidth = 1032;
+    static constexpr int kOuterHeight = 776;
+
+    // What "Run" performs on the window; set by whoever provides the run.
+    using RunCommand = std::function<void(TForm1& window)>;
+
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void SetRunCommand(RunCommand command);
+
+    static QString Caption();
+
+    FieldTexts ReadFieldTexts() const override;
+    std::string DecimalSeparator() const override;
+    PlotCanvas& Canvas() override;
+    void RepaintReadout(Readout readout) override;
+    void SetReadoutText(Readout readout, const std::string& text) override;
+    void SetProgressMinimum(int minimum) override;
+    void SetProgressMaximum(int maximum) override;
+    void SetProgressPosition(int position) override;
+
+    // The retained layer of what runs drew, for tools and tests to look at.
+    const RasterCanvas& Raster() const { return raster_; }
+
+public slots:
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateControls();
+    void SetTabOrder();
+    void ReadDecimalSeparator();
+    void FitOuterGeometry();
+    ReadoutEdit* ReadoutFor(Readout readout) const;
+
+    // In the order of the stored layout's declarations.
+    QLineEdit* Edit1 = nullptr;
+    SurfaceLabel* Label3 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    SurfaceLabel* Label7 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    SurfaceLabel* Label9 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    SurfaceLabel* Label10 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    SurfaceLabel* Label11 = nullptr;
+    SurfaceLabel* Label14 = nullptr;
+    SurfaceShape* Shape22 = nullptr;
+    SurfaceLabel* Label16 = nullptr;
+    QLineEdit* Edit10 = nullptr;
+    SurfaceLabel* Label17 = nullptr;
+    ReadoutEdit* MaskEdit2 = nullptr;
+    ReadoutEdit* MaskEdit3 = nullptr;
+    SurfaceLabel* Label1 = nullptr;
+    QPushButton* Button5 = nullptr;
+    SurfaceLabel* Label23 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    SurfaceLabel* Label25 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    SurfaceLabel* Label2 = nullptr;
+    QLineEdit* Edit8 = nullptr;
+    SurfaceLabel* Label4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    SurfaceLabel* Label5 = nullptr;
+
+    RasterCanvas raster_;
+    WindowCanvas canvas_;
+    RunCommand runCommand_;
+    std::string decimalSeparator_ = ".";
+    bool outerGeometryFitted_ = false;
+};
+
+}  // namespace pendulum
