@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegion>
 
 #include <utility>
 
+#include "plot/run_simulation.h"
 #include "ui/application.h"
 #include "ui/readoutedit.h"
 #include "ui/surfacelabel.h"
@@ -51,6 +53,7 @@ TForm1::TForm1(QWidget* parent)
     , canvas_(raster_, *this)
 {
     setObjectName(QStringLiteral("Form1"));
+    SetRunCommand(nullptr);
     setWindowTitle(Caption());
     setFont(LayoutFont(11));
     // Everything is painted here, background included.
@@ -181,13 +184,68 @@ void TForm1::SetTabOrder()
 
 void TForm1::SetRunCommand(RunCommand command)
 {
-    runCommand_ = std::move(command);
+    runCommand_ = command ? std::move(command) : RunCommand([](TForm1& window) { RunSimulation(window); });
 }
 
 void TForm1::Button3Click()
 {
-    if (runCommand_)
-        runCommand_(*this);
+    struct RunScope {
+        TForm1& form;
+        ~RunScope() { form.EndRun(); }
+    };
+    BeginRun();
+    const RunScope scope{*this};
+    runCommand_(*this);
+}
+
+void TForm1::BeginRun()
+{
+    running_ = true;
+    canvas_.SetDeferred(true);
+    progressPosition_ = ProgressBar1->value();
+    for (const Readout readout : {Readout::Omega, Readout::Theta}) {
+        const int i = static_cast<int>(readout);
+        setReadoutText_[i] = repaintedReadoutText_[i] = ReadoutFor(readout)->text();
+    }
+    frameClock_.start();
+}
+
+void TForm1::EndRun()
+{
+    running_ = false;
+    canvas_.SetDeferred(false);
+    for (const Readout readout : {Readout::Omega, Readout::Theta})
+        ReadoutFor(readout)->SetProgramText(setReadoutText_[static_cast<int>(readout)]);
+    ProgressBar1->setValue(progressPosition_);
+}
+
+void TForm1::MaybePresentFrame()
+{
+    if (frameClock_.elapsed() < kFrameMilliseconds)
+        return;
+    PresentFrame();
+    frameClock_.restart();
+}
+
+void TForm1::PresentFrame()
+{
+    QRegion region = canvas_.TakeDirty();
+    for (const Readout readout : {Readout::Omega, Readout::Theta}) {
+        ReadoutEdit* const edit = ReadoutFor(readout);
+        const QString& shown = repaintedReadoutText_[static_cast<int>(readout)];
+        if (edit->text() != shown) {
+            edit->SetProgramText(shown);
+            region += edit->geometry();
+        }
+    }
+    if (ProgressBar1->value() != progressPosition_) {
+        ProgressBar1->setValue(progressPosition_);
+        region += ProgressBar1->geometry();
+    }
+    // One synchronous repaint of everything that changed; it paints without
+    // handling input, which waits until the run has ended.
+    if (!region.isEmpty())
+        repaint(region);
 }
 
 void TForm1::Button4Click()
@@ -268,12 +326,22 @@ ReadoutEdit* TForm1::ReadoutFor(Readout readout) const
 
 void TForm1::RepaintReadout(Readout readout)
 {
-    ReadoutFor(readout)->repaint();
+    if (!running_) {
+        ReadoutFor(readout)->repaint();
+        return;
+    }
+    const int i = static_cast<int>(readout);
+    repaintedReadoutText_[i] = setReadoutText_[i];
+    MaybePresentFrame();
 }
 
 void TForm1::SetReadoutText(Readout readout, const std::string& text)
 {
-    ReadoutFor(readout)->SetProgramText(QString::fromStdString(text));
+    if (!running_) {
+        ReadoutFor(readout)->SetProgramText(QString::fromStdString(text));
+        return;
+    }
+    setReadoutText_[static_cast<int>(readout)] = QString::fromStdString(text);
 }
 
 void TForm1::SetProgressMinimum(int minimum)
@@ -288,7 +356,15 @@ void TForm1::SetProgressMaximum(int maximum)
 
 void TForm1::SetProgressPosition(int position)
 {
-    ProgressBar1->setValue(position);
+    if (!running_) {
+        ProgressBar1->setValue(position);
+        return;
+    }
+    // Called on every step; the position changes a hundred times a run.
+    if (position == progressPosition_)
+        return;
+    progressPosition_ = position;
+    MaybePresentFrame();
 }
 
 }  // namespace pendulum

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -34,8 +35,13 @@ public:
     static constexpr int kOuterWidth = 1032;
     static constexpr int kOuterHeight = 776;
 
-    // What "Run" performs on the window; set by whoever provides the run.
+    // What "Run" performs on the window: RunSimulation, unless a test puts
+    // another command in its place.
     using RunCommand = std::function<void(TForm1& window)>;
+
+    // During a run the screen is brought up to date at most once per display
+    // frame: more often costs time that no display can show.
+    static constexpr int kFrameMilliseconds = 16;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -72,6 +78,14 @@ private:
     void FitOuterGeometry();
     ReadoutEdit* ReadoutFor(Readout readout) const;
 
+    // A run draws and writes into the window without processing events; what
+    // it changed reaches the screen through PresentFrame, paced by the frame
+    // clock, and completely when it ends, normally or by an error.
+    void BeginRun();
+    void EndRun();
+    void MaybePresentFrame();
+    void PresentFrame();
+
     // In the order of the stored layout's declarations.
     QLineEdit* Edit1 = nullptr;
     SurfaceLabel* Label3 = nullptr;
@@ -107,6 +121,13 @@ private:
     RasterCanvas raster_;
     WindowCanvas canvas_;
     RunCommand runCommand_;
+    bool running_ = false;
+    QElapsedTimer frameClock_;
+    int progressPosition_ = 0;
+    // Per read-out: the text the run set last, and the text it last had
+    // repainted, which is what the screen shows during a run.
+    QString setReadoutText_[2];
+    QString repaintedReadoutText_[2];
     std::string decimalSeparator_ = ".";
     bool outerGeometryFitted_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "plot/raster_canvas.h"
 
@@ -56,8 +57,7 @@ void WindowCanvas::LineTo(std::int32_t x, std::int32_t y)
     raster_.LineTo(x, y);
     const QRect dirty = VisiblePart(std::min(x_, x), std::min(y_, y), std::max(x_, x), std::max(y_, y),
                                     raster_.Image().size());
-    if (!dirty.isEmpty())
-        window_.update(dirty);
+    MarkDirty(dirty);
     x_ = x;
     y_ = y;
 }
@@ -71,18 +71,38 @@ void WindowCanvas::DrawTextAt(std::int32_t x, std::int32_t y, std::string_view t
     // nothing.
     const QRect dirty = VisiblePart(std::int64_t{x} - 2, y, std::int64_t{x} + width + 2,
                                     std::int64_t{y} + std::max(metrics.height(), 13) + 2, raster_.Image().size());
-    if (!dirty.isEmpty())
-        window_.update(dirty);
+    MarkDirty(dirty);
     x_ = static_cast<std::int32_t>(std::int64_t{x} + width);
     y_ = y;
+}
+
+void WindowCanvas::MarkDirty(const QRect& rect)
+{
+    if (rect.isEmpty())
+        return;
+    if (deferred_)
+        dirty_ |= rect;
+    else
+        window_.update(rect);
+}
+
+void WindowCanvas::SetDeferred(bool deferred)
+{
+    deferred_ = deferred;
+    if (!deferred_ && !dirty_.isEmpty())
+        window_.update(TakeDirty());
+}
+
+QRect WindowCanvas::TakeDirty()
+{
+    return std::exchange(dirty_, QRect());
 }
 
 void WindowCanvas::SetPixel(std::int32_t x, std::int32_t y, Rgb color)
 {
     raster_.SetPixel(x, y, color);
     const QRect dirty = VisiblePart(x, y, x, y, raster_.Image().size());
-    if (!dirty.isEmpty())
-        window_.update(dirty);
+    MarkDirty(dirty);
 }
 
 }  // namespace pendulum
