@@ -5,6 +5,9 @@
 
 #include <utility>
 
+#include "plot/error_box_text.h"
+#include "sim/run_errors.h"
+
 namespace pendulum {
 
 namespace {
@@ -48,9 +51,7 @@ QString Application::TitleFromProgramPath(const QString& path)
 
 QString Application::WithFullStop(const QString& message)
 {
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + QLatin1Char('.');
-    return message;
+    return QString::fromStdString(ErrorBoxText(message.toStdString()));
 }
 
 void Application::ShowCurrentException()
@@ -58,6 +59,10 @@ void Application::ShowCurrentException()
     QString message;
     try {
         throw;
+    } catch (const RunError& error) {
+        // Whole, with the size: a quoted field text may hold NUL bytes.
+        const std::string& text = error.Message();
+        message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     } catch (const std::exception& error) {
         message = QString::fromUtf8(error.what());
     } catch (...) {

@@ -1,0 +1,153 @@
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "plot/plot_area_image.h"
+#include "ui/application.h"
+#include "ui/readoutedit.h"
+#include "ui/tform1.h"
+
+namespace pendulum {
+
+// "Run" in the real window, under the offscreen platform.
+class RunCommandTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form_;
+    QStringList boxes_;
+
+    void SetField(const char* name, const QString& text)
+    {
+        form_->findChild<QLineEdit*>(QLatin1String(name))->setText(text);
+    }
+    void Click(const char* name)
+    {
+        QTest::mouseClick(form_->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+    }
+    QString ReadoutText(const char* name) const { return form_->findChild<ReadoutEdit*>(QLatin1String(name))->text(); }
+    int Progress() const { return form_->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value(); }
+    QRgb RunLayerPixel(int x, int y) const { return form_->Raster().Image().pixel(x, y); }
+
+private slots:
+    void init()
+    {
+        boxes_.clear();
+        Application::SetErrorBoxHook([this](QMessageBox& box) { boxes_ << box.text(); });
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    void cleanup()
+    {
+        form_.reset();
+        Application::SetErrorBoxHook({});
+    }
+
+    // The window and the headless tool draw through the same run on the same
+    // kind of surface: the plotting area must come out pixel for pixel alike.
+    void shortRunMatchesThePngOfTheTool()
+    {
+        SetField("Edit6", QStringLiteral("300000"));
+        SetField("Edit8", QStringLiteral("1000"));
+        Click("Button3");
+        QVERIFY(boxes_.isEmpty());
+
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("run.png"));
+        QProcess tool;
+        tool.start(QStringLiteral(PENDULUM_PLOT_PATH),
+                   {QStringLiteral("--step-count"), QStringLiteral("300000"), QStringLiteral("--omitted-steps"),
+                    QStringLiteral("1000"), QStringLiteral("--png"), png});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+
+        const QImage expected = QImage(png).convertToFormat(QImage::Format_RGB32);
+        const QImage shown = PlotAreaImage(form_->Raster().Image()).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), expected.size());
+        QVERIFY(shown == expected);
+    }
+
+    void readoutsAndProgressShowTheLastSampledStepAfterTheRun()
+    {
+        SetField("Edit6", QStringLiteral("2000"));
+        SetField("Edit8", QStringLiteral("0"));
+        Click("Button3");
+        QVERIFY(boxes_.isEmpty());
+        QCOMPARE(Progress(), 100);
+        // Step 1974 is the last sampled one (47 * 42); five characters each.
+        QCOMPARE(ReadoutText("MaskEdit2").size(), 5);
+        QCOMPARE(ReadoutText("MaskEdit3").size(), 5);
+        QVERIFY(ReadoutText("MaskEdit2") != QStringLiteral("     "));
+        QVERIFY(ReadoutText("MaskEdit3").startsWith(QStringLiteral("1.")) ||
+                ReadoutText("MaskEdit3").startsWith(QStringLiteral("0.")));
+    }
+
+    void failingRunsReportOnceAndKeepWhatTheyDrew_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("frameDrawn");
+        QTest::newRow("invalid real") << "Edit3" << "1.5.0" << "'1.5.0' is not a valid floating point value." << false;
+        QTest::newRow("invalid integer") << "Edit6" << "2e6" << "'2e6' is not a valid integer value." << false;
+        QTest::newRow("zero steps") << "Edit6" << "0" << "Invalid floating point operation." << true;
+        QTest::newRow("zero rate") << "Edit2" << "0" << "Floating point division by zero." << true;
+        QTest::newRow("growing omega") << "Edit4" << "-0.0001" << "Invalid floating point operation." << true;
+    }
+
+    void failingRunsReportOnceAndKeepWhatTheyDrew()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(bool, frameDrawn);
+        SetField(field.toLatin1().constData(), text);
+        Click("Button3");
+        QCOMPARE(boxes_, QStringList{message});
+        // The angle axis runs along row 333 in red once the frame is drawn.
+        QCOMPARE(RunLayerPixel(100, 333) == qRgb(255, 0, 0), frameDrawn);
+        QCOMPARE(Progress(), 0);
+        QCOMPARE(ReadoutText("MaskEdit2"), QStringLiteral("     "));
+
+        // Mended, the next run computes as a first run would.
+        SetField("Edit3", QStringLiteral("1"));
+        SetField("Edit6", QStringLiteral("1000"));
+        SetField("Edit2", QStringLiteral("1000"));
+        SetField("Edit4", QStringLiteral("2.00"));
+        Click("Button3");
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(Progress(), 100);
+    }
+
+    void twoRunsDrawOverEachOtherUntilClear()
+    {
+        SetField("Edit6", QStringLiteral("1000"));
+        Click("Button3");
+        SetField("Edit5", QStringLiteral("2"));
+        Click("Button3");
+        QVERIFY(boxes_.isEmpty());
+        // The first omega tick above the axis: row 237 at scale 1, row 141 at 2.
+        QCOMPARE(RunLayerPixel(389, 237), qRgb(255, 0, 0));
+        QCOMPARE(RunLayerPixel(389, 141), qRgb(255, 0, 0));
+        Click("Button5");
+        QCOMPARE(qAlpha(RunLayerPixel(389, 237)), 0);
+        QCOMPARE(qAlpha(RunLayerPixel(389, 141)), 0);
+    }
+};
+
+}  // namespace pendulum
+
+int main(int argc, char** argv)
+{
+    pendulum::Application application(argc, argv);
+    pendulum::RunCommandTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "run_command_test.moc"
