@@ -221,7 +221,7 @@ void TForm1::EndRun()
 
 void TForm1::MaybePresentFrame()
 {
-    if (frameClock_.elapsed() < kFrameMilliseconds)
+    if (frameClock_.elapsed() < frameMilliseconds_)
         return;
     PresentFrame();
     frameClock_.restart();

@@ -42,6 +42,9 @@ public:
     // During a run the screen is brought up to date at most once per display
     // frame: more often costs time that no display can show.
     static constexpr int kFrameMilliseconds = 16;
+    // For measurements only: 0 brings the screen up to date at every sampled
+    // step, as an unpaced window would.
+    void SetFrameInterval(int milliseconds) { frameMilliseconds_ = milliseconds; }
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -123,6 +126,7 @@ private:
     RunCommand runCommand_;
     bool running_ = false;
     QElapsedTimer frameClock_;
+    int frameMilliseconds_ = kFrameMilliseconds;
     int progressPosition_ = 0;
     // Per read-out: the text the run set last, and the text it last had
     // repainted, which is what the screen shows during a run.

@@ -1,0 +1,68 @@
+// A click on "Run" with the default texts in the real window, beside the
+// core-only run of the same steps. Run it under the offscreen platform (the
+// default here) or on a display (for instance under Xvfb: xvfb-run -a
+// build/bench/window_run_bench) to see what putting pixels on a screen costs.
+// The unpaced variant brings the screen up to date at every sampled step.
+#include <benchmark/benchmark.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "sim/sampling_loop.h"
+#include "ui/application.h"
+#include "ui/tform1.h"
+
+namespace pendulum {
+namespace {
+
+void BM_CoreOnlyRun(benchmark::State& state)
+{
+    const RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
+    for (auto _ : state) {
+        PlotSchedule schedule = MakePlotSchedule(parameters);
+        PendulumState pendulum = MakePendulumState(parameters);
+        std::int64_t sampled = 0;
+        RunSamplingLoop(parameters, schedule, pendulum, [&](const StepReport& report) { sampled += report.sampled; });
+        benchmark::DoNotOptimize(sampled);
+    }
+}
+BENCHMARK(BM_CoreOnlyRun)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void WindowRun(benchmark::State& state, int frameMilliseconds)
+{
+    TForm1 form;
+    form.SetFrameInterval(frameMilliseconds);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        state.SkipWithError("the window was not shown");
+    auto* run = form.findChild<QPushButton*>(QStringLiteral("Button3"));
+    auto* clear = form.findChild<QPushButton*>(QStringLiteral("Button5"));
+    for (auto _ : state) {
+        run->click();
+        state.PauseTiming();
+        clear->click();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void BM_WindowRunPaced(benchmark::State& state) { WindowRun(state, TForm1::kFrameMilliseconds); }
+BENCHMARK(BM_WindowRunPaced)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_WindowRunUnpaced(benchmark::State& state) { WindowRun(state, 0); }
+BENCHMARK(BM_WindowRunUnpaced)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace pendulum
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    pendulum::Application application(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
