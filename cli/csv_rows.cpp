@@ -16,6 +16,9 @@ void AppendNumber(std::string& csv, Number value)
 
 }  // namespace
 
+void AppendCsvNumber(std::string& csv, double value) { AppendNumber(csv, value); }
+void AppendCsvNumber(std::string& csv, std::int64_t value) { AppendNumber(csv, value); }
+
 void AppendCsvRow(std::string& csv, const StepReport& report)
 {
     AppendNumber(csv, report.step);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "cli/headless_window.h"
 #include "cli/json_text.h"
 #include "cli/plot_options.h"
+#include "cli/study_commands.h"
+#include "cli/study_options.h"
 #include "cli/system_decimal_separator.h"
 #include "cli/terminal_progress.h"
 #include "plot/error_box_text.h"
@@ -76,6 +79,42 @@ std::string SummaryLine(const RunRecord& record, const HeadlessWindow& window,
     line.append(secondsText, written.ptr);
     line += "}\n";
     return line;
+}
+
+// Text needs a GUI application for its fonts, but no display. Qt would also
+// take options such as -platform out of the arguments, which belong to the
+// fields here, so it sees only the program name.
+class GuiWithoutDisplay {
+public:
+    explicit GuiWithoutDisplay(char* programName) : argv_{programName, nullptr}
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(KeepQtQuiet);
+        application_.emplace(argc_, argv_);
+    }
+
+private:
+    int argc_ = 1;
+    char* argv_[2];
+    std::optional<QGuiApplication> application_;
+};
+
+int RunStudy(StudyCommand command, std::span<const std::string> arguments, char* programName)
+{
+    std::string usageError;
+    const std::optional<StudyOptions> options = ParseStudyOptions(command, arguments, usageError);
+    if (!options) {
+        std::fprintf(stderr, "pendulum-plot: %s\nTry 'pendulum-plot %s --help' for more information.\n",
+                     usageError.c_str(), StudyCommandName(command));
+        return kExitUsage;
+    }
+    if (options->help) {
+        std::fputs(StudyUsageText(command).c_str(), stdout);
+        return 0;
+    }
+    const GuiWithoutDisplay gui(programName);
+    return RunStudyCommand(*options);
 }
 
 bool WriteAll(std::FILE* stream, const std::string& text)
@@ -148,6 +187,10 @@ int main(int argc, char** argv)
     using namespace pendulum;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string usageError;
+    if (!arguments.empty()) {
+        if (const std::optional<StudyCommand> command = StudyCommandNamed(arguments.front()))
+            return RunStudy(*command, std::span(arguments).subspan(1), argv[0]);
+    }
     const std::optional<PlotOptions> options = ParsePlotOptions(arguments, usageError);
     if (!options) {
         std::fprintf(stderr, "pendulum-plot: %s\nTry 'pendulum-plot --help' for more information.\n",
@@ -159,14 +202,6 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Text needs a GUI application for its fonts, but no display. Qt would
-    // also take options such as -platform out of the arguments, which belong
-    // to the fields here, so it sees only the program name.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(KeepQtQuiet);
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QGuiApplication application(qtArgc, qtArgv);
+    const GuiWithoutDisplay gui(argv[0]);
     return Run(*options);
 }

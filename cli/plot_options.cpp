@@ -12,6 +12,17 @@ constexpr std::array<std::string_view, kFieldCount> kFieldOptions = {
     "--force-amplitude", "--step-count", "--omitted-steps",   "--vertical-scale",
 };
 
+}  // namespace
+
+std::optional<int> FieldOptionIndex(std::string_view name)
+{
+    for (std::size_t field = 0; field < kFieldOptions.size(); ++field) {
+        if (name == kFieldOptions[field])
+            return static_cast<int>(field);
+    }
+    return std::nullopt;
+}
+
 bool IsSingleCharacter(std::string_view text)
 {
     if (text.empty())
@@ -22,67 +33,76 @@ bool IsSingleCharacter(std::string_view text)
     return characters == 1;
 }
 
-}  // namespace
-
-std::optional<PlotOptions> ParsePlotOptions(std::span<const std::string> arguments, std::string& error)
+std::optional<std::vector<CommandLineOption>> SplitOptions(std::span<const std::string> arguments, std::string& error)
 {
-    PlotOptions options;
+    std::vector<CommandLineOption> options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
-            options.help = true;
+            options.push_back({"--help", std::string()});
             continue;
         }
         if (!argument.starts_with("--")) {
             error = "unexpected argument '" + argument + "'";
             return std::nullopt;
         }
-
         const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        std::string value;
-        const auto takeValue = [&]() {
-            if (equals != std::string::npos) {
-                value = argument.substr(equals + 1);
-                return true;
-            }
-            if (i + 1 >= arguments.size()) {
-                error = "option '" + name + "' needs a value";
-                return false;
-            }
-            value = arguments[++i];
-            return true;
-        };
+        CommandLineOption option{argument.substr(0, equals), std::nullopt};
+        if (equals != std::string::npos)
+            option.value = argument.substr(equals + 1);
+        else if (i + 1 < arguments.size())
+            option.value = arguments[++i];
+        options.push_back(std::move(option));
+    }
+    return options;
+}
 
-        bool known = false;
-        for (std::size_t field = 0; field < kFieldOptions.size(); ++field) {
-            if (name == kFieldOptions[field]) {
-                if (!takeValue())
-                    return std::nullopt;
-                options.fields[field] = value;
-                known = true;
-            }
+OptionOutcome ApplyCommonOption(const std::string& name, const std::string& value, PlotOptions& options,
+                                std::string& error)
+{
+    if (const std::optional<int> field = FieldOptionIndex(name)) {
+        options.fields[static_cast<std::size_t>(*field)] = value;
+    } else if (name == "--decimal-separator") {
+        if (!IsSingleCharacter(value)) {
+            error = "option '--decimal-separator' needs a single character, not '" + value + "'";
+            return OptionOutcome::Invalid;
         }
-        if (known)
-            continue;
+        options.decimalSeparator = value;
+    } else if (name == "--png" || name == "--csv") {
+        if (value.empty()) {
+            error = "option '" + name + "' needs a file name";
+            return OptionOutcome::Invalid;
+        }
+        (name == "--png" ? options.pngFile : options.csvFile) = value;
+    } else {
+        return OptionOutcome::NotCommon;
+    }
+    return OptionOutcome::Applied;
+}
 
-        if (name == "--decimal-separator") {
-            if (!takeValue())
-                return std::nullopt;
-            if (!IsSingleCharacter(value)) {
-                error = "option '--decimal-separator' needs a single character, not '" + value + "'";
-                return std::nullopt;
-            }
-            options.decimalSeparator = value;
-        } else if (name == "--png" || name == "--csv") {
-            if (!takeValue())
-                return std::nullopt;
-            if (value.empty()) {
-                error = "option '" + name + "' needs a file name";
-                return std::nullopt;
-            }
-            (name == "--png" ? options.pngFile : options.csvFile) = value;
-        } else {
+std::optional<PlotOptions> ParsePlotOptions(std::span<const std::string> arguments, std::string& error)
+{
+    const auto split = SplitOptions(arguments, error);
+    if (!split)
+        return std::nullopt;
+    PlotOptions options;
+    for (const auto& [name, given] : *split) {
+        if (name == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (!given) {
+            error = FieldOptionIndex(name) || name == "--decimal-separator" || name == "--png" || name == "--csv"
+                        ? "option '" + name + "' needs a value"
+                        : "unknown option '" + name + "'";
+            return std::nullopt;
+        }
+        switch (ApplyCommonOption(name, *given, options, error)) {
+        case OptionOutcome::Applied:
+            break;
+        case OptionOutcome::Invalid:
+            return std::nullopt;
+        case OptionOutcome::NotCommon:
             error = "unknown option '" + name + "'";
             return std::nullopt;
         }
@@ -93,6 +113,7 @@ std::optional<PlotOptions> ParsePlotOptions(std::span<const std::string> argumen
 std::string UsageText()
 {
     return R"(Usage: pendulum-plot [options]
+       pendulum-plot section|sweep|lyapunov [options]   (see their --help)
 
 Performs one "Run" of the driven, damped pendulum exactly as the window does
 on a freshly opened window: reads the nine fields, draws the frame, integrates
@@ -143,6 +164,11 @@ with everything produced before the failure, and exits with status 1.
 
 While the run lasts a progress bar is shown on standard error when it is a
 terminal.
+
+Study commands, on the same 80-bit stepper and field texts:
+  section    a stroboscopic Poincare section, one point per drive period
+  sweep      a bifurcation diagram over one field, on all cores, in shards
+  lyapunov   both Lyapunov exponents from the exact tangent map
 
 Exit status: 0 when the run completed, 1 when it failed, 2 for an unknown
 option or a missing value, 3 when an output file cannot be written.

@@ -3,6 +3,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "sim/run_parameters.h"
 
@@ -26,6 +28,30 @@ struct PlotOptions {
 // argument; field values are taken byte for byte, blanks included. On a
 // usage error returns nothing and sets error to a message naming the option.
 std::optional<PlotOptions> ParsePlotOptions(std::span<const std::string> arguments, std::string& error);
+
+// One option of a command line: "--name=value" or "--name value", where the
+// value is the next argument whatever it starts with; "-h" and "--help" are
+// "--help" without a value. The value is missing only at the end.
+struct CommandLineOption {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+// Every argument must be an option; on a stray argument returns nothing and
+// sets error.
+std::optional<std::vector<CommandLineOption>> SplitOptions(std::span<const std::string> arguments, std::string& error);
+
+// Applies an option that every command takes: a field, --decimal-separator,
+// --png or --csv. Invalid sets error.
+enum class OptionOutcome { Applied, NotCommon, Invalid };
+OptionOutcome ApplyCommonOption(const std::string& name, const std::string& value, PlotOptions& options,
+                                std::string& error);
+
+// The index in reading order of a field option ("--force-amplitude" is 5).
+std::optional<int> FieldOptionIndex(std::string_view name);
+
+// Whether a text is one UTF-8 character, as a decimal separator must be.
+bool IsSingleCharacter(std::string_view text);
 
 // The text of --help.
 std::string UsageText();

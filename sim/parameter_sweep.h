@@ -47,26 +47,26 @@ bool IsRealField(int field);
 void SetRealField(RunParameters& parameters, int field, double value);
 
 // Computes compute(i) for every i of the range on up to `jobs` threads and
-// hands each result to emit(i, result) on the calling thread, in index order,
-// so the output is the same whatever the number of jobs. compute must not
-// throw; emit may, and then the workers are stopped and joined first.
-template <class Compute, class Emit>
-void RunOrdered(IndexRange range, int jobs, Compute&& compute, Emit&& emit)
+// hands each result to deliver(i, result) on the calling thread, in index
+// order, so the output is the same whatever the number of jobs. compute must
+// not throw; deliver may, and then the workers are stopped and joined first.
+template <class Compute, class Deliver>
+void RunOrdered(IndexRange range, int jobs, Compute&& compute, Deliver&& deliver)
 {
     using Result = decltype(compute(std::int64_t{}));
     const std::int64_t count = std::max<std::int64_t>(range.end - range.begin, 0);
     jobs = static_cast<int>(std::clamp<std::int64_t>(jobs, 1, std::max<std::int64_t>(count, 1)));
     if (jobs == 1) {
         for (std::int64_t i = range.begin; i < range.end; ++i)
-            emit(i, compute(i));
+            deliver(i, compute(i));
         return;
     }
 
     std::mutex mutex;
     std::condition_variable ready;
     std::condition_variable roomLeft;
-    std::deque<std::optional<Result>> window;  // results from `emitted` on
-    std::int64_t emitted = range.begin;
+    std::deque<std::optional<Result>> window;  // results from `delivered` on
+    std::int64_t delivered = range.begin;
     std::int64_t next = range.begin;
     bool stop = false;
     // Bounded look-ahead keeps memory flat when one slow value holds up the
@@ -79,7 +79,7 @@ void RunOrdered(IndexRange range, int jobs, Compute&& compute, Emit&& emit)
             std::int64_t index;
             {
                 std::unique_lock lock(mutex);
-                roomLeft.wait(lock, [&] { return stop || next < emitted + lookAhead; });
+                roomLeft.wait(lock, [&] { return stop || next < delivered + lookAhead; });
                 if (stop || next >= range.end)
                     return;
                 index = next++;
@@ -87,7 +87,7 @@ void RunOrdered(IndexRange range, int jobs, Compute&& compute, Emit&& emit)
             Result result = compute(index);
             {
                 std::lock_guard lock(mutex);
-                const auto slot = static_cast<std::size_t>(index - emitted);
+                const auto slot = static_cast<std::size_t>(index - delivered);
                 if (window.size() <= slot)
                     window.resize(slot + 1);
                 window[slot].emplace(std::move(result));
@@ -118,10 +118,10 @@ void RunOrdered(IndexRange range, int jobs, Compute&& compute, Emit&& emit)
                 ready.wait(lock, [&] { return !window.empty() && window.front().has_value(); });
                 result = std::move(window.front());
                 window.pop_front();
-                ++emitted;
+                ++delivered;
             }
             roomLeft.notify_all();
-            emit(index, std::move(*result));
+            deliver(index, std::move(*result));
         }
     } catch (...) {
         stopAndJoin();

@@ -45,7 +45,7 @@ TEST(ShardTest, ShardsCoverEveryIndexOnceInOrder)
     }
 }
 
-TEST(RunOrderedTest, EmitsInIndexOrderWhateverTheJobCount)
+TEST(RunOrderedTest, DeliversInIndexOrderWhateverTheJobCount)
 {
     for (const int jobs : {1, 2, 5}) {
         std::vector<std::int64_t> order;
@@ -66,18 +66,18 @@ TEST(RunOrderedTest, EmitsInIndexOrderWhateverTheJobCount)
     }
 }
 
-TEST(RunOrderedTest, AnEmitErrorStopsTheWorkers)
+TEST(RunOrderedTest, ADeliveryErrorStopsTheWorkers)
 {
-    int emitted = 0;
+    int delivered = 0;
     EXPECT_THROW(RunOrdered(
                      IndexRange{0, 1000}, 2, [](std::int64_t i) { return i; },
                      [&](std::int64_t i, std::int64_t) {
-                         ++emitted;
+                         ++delivered;
                          if (i == 10)
                              throw RunError("stop");
                      }),
                  RunError);
-    EXPECT_EQ(emitted, 11);
+    EXPECT_EQ(delivered, 11);
 }
 
 TEST(SetRealFieldTest, OnlyTheRealFields)

@@ -1,0 +1,266 @@
+#include "cli/study_commands.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QString>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/csv_rows.h"
+#include "cli/json_text.h"
+#include "cli/scatter_plot.h"
+#include "cli/system_decimal_separator.h"
+#include "cli/terminal_progress.h"
+#include "plot/error_box_text.h"
+#include "sim/lyapunov.h"
+#include "sim/parameter_sweep.h"
+#include "sim/poincare_section.h"
+#include "sim/run_errors.h"
+
+namespace pendulum {
+namespace {
+
+constexpr int kExitRunFailed = 1;
+constexpr int kExitOutputFailed = 3;
+
+// What every study command produces: CSV text, points to plot, a summary.
+struct StudyResult {
+    std::string csv;
+    std::vector<QPointF> points;
+    QString xLabel;
+    QString yLabel;
+    AxisRange xRange;
+    AxisRange yRange;
+    std::string json;  // the members of the summary after "command"
+    std::optional<std::string> error;
+};
+
+std::int64_t ReadCount(const std::string& text, const char* option, std::int64_t minimum)
+{
+    const std::int32_t value = TextToInteger(text);
+    if (value < minimum)
+        throw RunError(std::string(option) + " must be at least " + std::to_string(minimum) + ", not '" + text + "'");
+    return value;
+}
+
+void AppendRow(std::string& csv, std::initializer_list<double> numbers, std::int64_t leading)
+{
+    AppendCsvNumber(csv, leading);
+    for (const double number : numbers) {
+        csv.push_back(',');
+        AppendCsvNumber(csv, number);
+    }
+    csv.push_back('\n');
+}
+
+std::string Member(const char* name, const std::string& value) { return ",\"" + std::string(name) + "\":" + value; }
+std::string Member(const char* name, double value) { return Member(name, JsonNumber(value)); }
+std::string Member(const char* name, std::int64_t value) { return Member(name, std::to_string(value)); }
+
+SectionOptions ReadSectionOptions(const StudyOptions& options, std::string_view separator)
+{
+    SectionOptions section;
+    section.phase = StoreDouble(TextToReal(options.phase, separator));
+    section.skipPeriods = ReadCount(options.skipPeriods, "--skip-periods", 0);
+    section.periods = ReadCount(options.periods, "--periods", 1);
+    return section;
+}
+
+void RunSection(const StudyOptions& options, const RunParameters& parameters, std::string_view separator,
+                TerminalProgress& progress, StudyResult& result)
+{
+    const SectionOptions section = ReadSectionOptions(options, separator);
+    result.csv = "period,theta,omega\n";
+    result.xLabel = QStringLiteral("theta (rad)");
+    result.yLabel = QStringLiteral("omega (rad per unit of time)");
+    result.xRange = {-static_cast<double>(kPi), static_cast<double>(kPi)};
+    const std::int64_t total = section.skipPeriods + section.periods;
+    std::int64_t count = 0;
+    try {
+        RunPoincareSection(
+            parameters, section,
+            [&](const SectionPoint& point) {
+                AppendRow(result.csv, {point.theta, point.omega}, point.period);
+                result.points.emplace_back(point.theta, point.omega);
+                ++count;
+            },
+            [&](std::int64_t done) { progress.Show(static_cast<int>(done * 100 / total)); });
+    } catch (const RunError& error) {
+        result.error = ErrorBoxText(error.Message());
+    }
+    result.json = Member("points", count) + Member("phase", section.phase) +
+                  Member("skipPeriods", section.skipPeriods) + Member("periods", section.periods);
+}
+
+// One swept value's rows and points, computed on a worker thread.
+struct SweepValueResult {
+    std::string rows;
+    std::vector<QPointF> points;
+    std::optional<std::string> error;
+};
+
+void RunSweep(const StudyOptions& options, const RunParameters& parameters, std::string_view separator,
+              TerminalProgress& progress, StudyResult& result)
+{
+    const SectionOptions section = ReadSectionOptions(options, separator);
+    const SweepRange range = ParseSweepRange(options.sweepRange, separator);
+    const IndexRange shard = ShardOf(range.count, options.shard, options.shards);
+    const int jobs = options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+
+    if (options.shard == 1)
+        result.csv = "index,value,period,theta,omega\n";
+    static constexpr const char* kFieldNames[] = {"start-theta",     "start-omega", "drive-frequency",
+                                                  "plot-rate",       "quality-factor", "force-amplitude",
+                                                  "step-count",      "omitted-steps",  "vertical-scale"};
+    const char* const fieldName = kFieldNames[options.sweepField];
+    result.xLabel = QString::fromLatin1(fieldName);
+    result.yLabel = QStringLiteral("omega at the section (rad per unit of time)");
+    result.xRange = {range.start, range.stop > range.start ? range.stop : range.start + 1};
+
+    std::int64_t points = 0;
+    std::int64_t failed = 0;
+    const std::int64_t values = shard.end - shard.begin;
+    RunOrdered(
+        shard, jobs,
+        [&](std::int64_t index) {
+            SweepValueResult value;
+            RunParameters swept = parameters;
+            const double x = SweepValue(range, index);
+            SetRealField(swept, options.sweepField, x);
+            try {
+                RunPoincareSection(
+                    swept, section,
+                    [&](const SectionPoint& point) {
+                        AppendRow(value.rows, {x, static_cast<double>(point.period), point.theta, point.omega},
+                                  index);
+                        value.points.emplace_back(x, point.omega);
+                    },
+                    [](std::int64_t) {});
+            } catch (const RunError& error) {
+                value.error = ErrorBoxText(error.Message());
+            }
+            return value;
+        },
+        [&](std::int64_t index, SweepValueResult&& value) {
+            result.csv += value.rows;
+            points += static_cast<std::int64_t>(value.points.size());
+            result.points.insert(result.points.end(), value.points.begin(), value.points.end());
+            if (value.error) {
+                ++failed;
+                progress.Finish();
+                std::fprintf(stderr, "value %.17g: %s\n", SweepValue(range, index), value.error->c_str());
+            }
+            progress.Show(static_cast<int>((index - shard.begin + 1) * 100 / std::max<std::int64_t>(values, 1)));
+        });
+    result.json = Member("field", JsonString(fieldName)) + Member("values", range.count) +
+                  Member("shard", JsonString(std::to_string(options.shard) + "/" + std::to_string(options.shards))) +
+                  Member("first", shard.begin) + Member("end", shard.end) + Member("points", points) +
+                  Member("failed", failed) + Member("jobs", static_cast<std::int64_t>(jobs));
+    if (failed > 0)
+        result.error = std::to_string(failed) + " of the swept values failed.";
+}
+
+void RunLyapunovCommand(const StudyOptions& options, const RunParameters& parameters, TerminalProgress& progress,
+                        StudyResult& result)
+{
+    LyapunovOptions lyapunov;
+    lyapunov.skipPeriods = ReadCount(options.skipPeriods, "--skip-periods", 0);
+    lyapunov.periods = ReadCount(options.periods, "--periods", 1);
+    lyapunov.renormalizeEvery = static_cast<std::int32_t>(ReadCount(options.renormalizeEvery, "--renormalize-every", 1));
+    result.csv = "period,time,largest,sum\n";
+    result.xLabel = QStringLiteral("drive periods");
+    result.yLabel = QStringLiteral("largest exponent (per unit of time)");
+
+    LyapunovEstimate last;
+    try {
+        RunLyapunov(parameters, lyapunov, [&](const LyapunovEstimate& estimate) {
+            AppendRow(result.csv, {estimate.time, estimate.largest, estimate.sum}, estimate.period);
+            result.points.emplace_back(static_cast<double>(estimate.period), estimate.largest);
+            progress.Show(static_cast<int>(estimate.period * 100 / lyapunov.periods));
+            last = estimate;
+        });
+    } catch (const RunError& error) {
+        result.error = ErrorBoxText(error.Message());
+    }
+    const double period = static_cast<double>(DrivePeriod(parameters.driveFrequency));
+    result.json = Member("largest", last.largest) + Member("largestPerPeriod", last.largest * period) +
+                  Member("sum", last.sum) +
+                  Member("sumClosedForm", ClosedFormExponentSum(parameters.qualityFactor)) +
+                  Member("periods", last.period) + Member("time", last.time) +
+                  Member("drivePeriod", period);
+}
+
+bool WriteFile(const std::string& path, const std::string& text)
+{
+    std::FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+    if (file != stdout)
+        written = std::fclose(file) == 0 && written;
+    return written;
+}
+
+}  // namespace
+
+int RunStudyCommand(const StudyOptions& options)
+{
+    const std::string separator = options.common.decimalSeparator.value_or(SystemDecimalSeparator());
+    TerminalProgress progress(stderr);
+    StudyResult result;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        const RunParameters parameters = ReadRunParameters(options.common.fields, separator);
+        switch (options.command) {
+        case StudyCommand::Section:
+            RunSection(options, parameters, separator, progress, result);
+            break;
+        case StudyCommand::Sweep:
+            RunSweep(options, parameters, separator, progress, result);
+            break;
+        case StudyCommand::Lyapunov:
+            RunLyapunovCommand(options, parameters, progress, result);
+            break;
+        }
+    } catch (const RunError& error) {
+        result.error = ErrorBoxText(error.Message());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    progress.Finish();
+
+    if (result.error) {
+        std::fwrite(result.error->data(), 1, result.error->size(), stderr);
+        std::fputc('\n', stderr);
+    }
+    int status = result.error ? kExitRunFailed : 0;
+    if (options.common.csvFile && !WriteFile(*options.common.csvFile, result.csv)) {
+        std::fprintf(stderr, "pendulum-plot: cannot write CSV file '%s'\n", options.common.csvFile->c_str());
+        status = kExitOutputFailed;
+    }
+    if (options.common.pngFile) {
+        const QImage image = ScatterPlot(result.points, result.xLabel, result.yLabel, result.xRange, result.yRange);
+        if (!image.save(QString::fromLocal8Bit(options.common.pngFile->c_str()), "PNG")) {
+            std::fprintf(stderr, "pendulum-plot: cannot write PNG file '%s'\n", options.common.pngFile->c_str());
+            status = kExitOutputFailed;
+        }
+    }
+    if (!(options.common.csvFile && *options.common.csvFile == "-")) {
+        char secondsText[32];
+        const auto written =
+            std::to_chars(secondsText, secondsText + sizeof secondsText, seconds, std::chars_format::fixed, 2);
+        const std::string line = "{\"command\":" + JsonString(StudyCommandName(options.command)) + result.json +
+                                 Member("error", result.error ? JsonString(*result.error) : std::string("null")) +
+                                 ",\"seconds\":" + std::string(secondsText, written.ptr) + "}\n";
+        if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0)
+            status = kExitOutputFailed;
+    }
+    return status;
+}
+
+}  // namespace pendulum

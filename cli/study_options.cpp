@@ -1,0 +1,185 @@
+#include "cli/study_options.h"
+
+#include <charconv>
+
+#include "cli/plot_options.h"
+
+namespace pendulum {
+namespace {
+
+bool ReadPositive(const std::string& text, int& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value > 0;
+}
+
+}  // namespace
+
+std::optional<StudyCommand> StudyCommandNamed(const std::string& name)
+{
+    if (name == "section")
+        return StudyCommand::Section;
+    if (name == "sweep")
+        return StudyCommand::Sweep;
+    if (name == "lyapunov")
+        return StudyCommand::Lyapunov;
+    return std::nullopt;
+}
+
+const char* StudyCommandName(StudyCommand command)
+{
+    switch (command) {
+    case StudyCommand::Section:
+        return "section";
+    case StudyCommand::Sweep:
+        return "sweep";
+    case StudyCommand::Lyapunov:
+        return "lyapunov";
+    }
+    return "";
+}
+
+std::optional<StudyOptions> ParseStudyOptions(StudyCommand command, std::span<const std::string> arguments,
+                                              std::string& error)
+{
+    StudyOptions options;
+    options.command = command;
+    options.periods = command == StudyCommand::Sweep ? "50" : command == StudyCommand::Section ? "500" : "1000";
+    const auto split = SplitOptions(arguments, error);
+    if (!split)
+        return std::nullopt;
+    for (const auto& [name, given] : *split) {
+        if (name == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (!given) {
+            error = "option '" + name + "' needs a value";
+            return std::nullopt;
+        }
+        const std::string& value = *given;
+        const bool sweep = command == StudyCommand::Sweep;
+        const OptionOutcome common = ApplyCommonOption(name, value, options.common, error);
+        if (common == OptionOutcome::Invalid)
+            return std::nullopt;
+        if (common == OptionOutcome::Applied)
+            continue;
+        if (name == "--skip-periods") {
+            options.skipPeriods = value;
+        } else if (name == "--periods") {
+            options.periods = value;
+        } else if (name == "--phase" && command != StudyCommand::Lyapunov) {
+            options.phase = value;
+        } else if (name == "--renormalize-every" && command == StudyCommand::Lyapunov) {
+            options.renormalizeEvery = value;
+        } else if (name == "--sweep" && sweep) {
+            const std::size_t split = value.find('=');
+            const std::optional<int> field =
+                split == std::string::npos ? std::nullopt : FieldOptionIndex("--" + value.substr(0, split));
+            if (!field || *field == 6 || *field == 7) {
+                error = "option '--sweep' needs FIELD=START:STOP:STEP with a real field such as force-amplitude, "
+                        "not '" + value + "'";
+                return std::nullopt;
+            }
+            options.sweepField = *field;
+            options.sweepRange = value.substr(split + 1);
+        } else if (name == "--jobs" && sweep) {
+            int jobs = 0;
+            if (!ReadPositive(value, jobs)) {
+                error = "option '--jobs' needs a positive whole number, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.jobs = jobs;
+        } else if (name == "--shard" && sweep) {
+            const std::size_t slash = value.find('/');
+            if (slash == std::string::npos || !ReadPositive(value.substr(0, slash), options.shard) ||
+                !ReadPositive(value.substr(slash + 1), options.shards) || options.shard > options.shards) {
+                error = "option '--shard' needs K/N with 1 <= K <= N, not '" + value + "'";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option '" + name + "'";
+            return std::nullopt;
+        }
+    }
+    if (command == StudyCommand::Sweep && options.sweepField < 0 && !options.help) {
+        error = "sweep needs --sweep FIELD=START:STOP:STEP";
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string StudyUsageText(StudyCommand command)
+{
+    const std::string common = R"(
+The nine field options of a plain run (--start-theta, --start-omega,
+--drive-frequency, --plot-rate, --quality-factor, --force-amplitude,
+--step-count, --omitted-steps, --vertical-scale) set the start and the
+parameters, read exactly as in the window; the step counts are not used
+here. Every run integrates with the same 80-bit semi-implicit Euler step.
+
+  --skip-periods N          drive periods left out as transient
+  --periods N               drive periods recorded
+  --decimal-separator C     for reading the field texts and the numbers
+                            given here; by default the regional settings'
+  --csv FILE                the rows below ("-" for standard output, which
+                            then gets no JSON line); numbers always with "."
+  --png FILE                a plot of the same points
+  -h, --help                show this text
+
+A JSON line on standard output sums up the result; a progress bar is shown on
+standard error when it is a terminal. Exit status: 0 done, 1 the run failed
+(the message is on standard error and in "error"), 2 a usage error, 3 an
+output file cannot be written.
+)";
+    switch (command) {
+    case StudyCommand::Section:
+        return R"(Usage: pendulum-plot section [options]
+
+A stroboscopic Poincare section: one point per drive period, taken where the
+drive phase reaches --phase (radians, default 0) modulo 2 pi. The point lies
+between two integration steps; theta and omega are interpolated linearly in
+the drive phase between the two steps that bracket the section, which is as
+accurate as the first-order step itself. theta is wrapped to (-pi, pi].
+
+  --phase RADIANS           the drive phase of the section (default 0)
+CSV: period,theta,omega. Default: --skip-periods 100 --periods 500.
+)" + common;
+    case StudyCommand::Sweep:
+        return R"(Usage: pendulum-plot sweep --sweep FIELD=START:STOP:STEP [options]
+
+A bifurcation diagram: FIELD (start-theta, start-omega, drive-frequency,
+plot-rate, quality-factor, force-amplitude or vertical-scale) takes the values
+START, START + STEP, ... up to STOP; each value is run from the same start,
+its transient left out, and the omega values of its Poincare section (as
+"section" takes it, at --phase) are plotted against the value.
+
+  --sweep FIELD=A:B:STEP    the swept field and its range, e.g.
+                            force-amplitude=1.0:1.5:0.0005
+  --phase RADIANS           the drive phase of the section (default 0)
+  --jobs N                  runs at once (default: all cores)
+  --shard K/N               only the K-th of N equal blocks of values; only
+                            shard 1 writes the CSV header, so the shards'
+                            CSV files joined with cat in shard order are the
+                            whole sweep's CSV, byte for byte
+CSV: index,value,period,theta,omega. Default: --skip-periods 100 --periods 50.
+The same sweep gives the same bytes whatever --jobs and --shard.
+)" + common;
+    case StudyCommand::Lyapunov:
+        return R"(Usage: pendulum-plot lyapunov [options]
+
+Both Lyapunov exponents of the stepped map from its exact tangent map, two
+tangent vectors re-orthonormalised by Gram-Schmidt every few steps. The JSON
+line gives "largest" and "sum" per unit of time, "largestPerPeriod" per drive
+period, and "sumClosedForm" = log(1 - dt/q) / dt, which the sum of the
+exponents of this map equals exactly: a check of the computation.
+
+  --renormalize-every N     steps between renormalisations (default 100)
+CSV: period,time,largest,sum, the running estimates after every period.
+Default: --skip-periods 100 --periods 1000.
+)" + common;
+    }
+    return common;
+}
+
+}  // namespace pendulum

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "cli/plot_options.h"
+#include "sim/run_parameters.h"
+
+namespace pendulum {
+
+enum class StudyCommand { Section, Sweep, Lyapunov };
+
+// "section", "sweep" or "lyapunov" as the first argument of pendulum-plot.
+std::optional<StudyCommand> StudyCommandNamed(const std::string& name);
+const char* StudyCommandName(StudyCommand command);
+
+// The command line of a study command. Numbers are kept as texts and read,
+// like the fields, with the run's decimal separator.
+struct StudyOptions {
+    StudyCommand command = StudyCommand::Section;
+    // The fields, the decimal separator and the output files, as for a run.
+    PlotOptions common;
+    std::string phase = "0";
+    std::string skipPeriods = "100";
+    std::string periods;  // default per command
+    std::string renormalizeEvery = "100";
+    // --sweep FIELD=START:STOP:STEP
+    int sweepField = -1;
+    std::string sweepRange;
+    std::optional<int> jobs;  // all cores when not given
+    int shard = 1;
+    int shards = 1;
+    bool help = false;
+};
+
+std::optional<StudyOptions> ParseStudyOptions(StudyCommand command, std::span<const std::string> arguments,
+                                              std::string& error);
+
+std::string StudyUsageText(StudyCommand command);
+
+}  // namespace pendulum

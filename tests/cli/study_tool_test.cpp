@@ -1,0 +1,176 @@
+// The study commands of pendulum-plot, run as a user would run them.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "tests/cli/tool_runner.h"
+
+namespace pendulum {
+namespace {
+
+// The classic regime: q = 2, drive frequency 2/3.
+const QStringList kClassic = {"--drive-frequency", "0.6666666666666667"};
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// The data rows of a CSV, the header checked and dropped.
+std::vector<QList<QByteArray>> Rows(const QByteArray& csv, const QByteArray& header)
+{
+    QList<QByteArray> lines = csv.split('\n');
+    EXPECT_TRUE(!lines.isEmpty() && lines.back().isEmpty());
+    lines.removeLast();
+    EXPECT_EQ(lines.value(0), header);
+    std::vector<QList<QByteArray>> rows;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        rows.push_back(lines[i].split(','));
+    return rows;
+}
+
+int Clusters(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    int clusters = values.empty() ? 0 : 1;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        clusters += values[i] - values[i - 1] > 1e-3;
+    return clusters;
+}
+
+class StudyTool : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString File(const char* name) const { return dir.filePath(QLatin1String(name)); }
+};
+
+TEST_F(StudyTool, SectionOfAPeriodicRegimeIsOnePointAndOfAChaoticOneASpread)
+{
+    for (const auto& [amplitude, minClusters, maxClusters] :
+         {std::tuple{"1.35", 1, 1}, std::tuple{"1.5", 12, 16}}) {
+        const ToolResult result = RunTool(QStringList{"section"} + kClassic
+                                           << "--force-amplitude" << amplitude << "--skip-periods"
+                                          << "150" << "--periods" << "16" << "--phase" << "0.5" << "--csv"
+                                          << File("section.csv") << "--png" << File("section.png"));
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        const QJsonObject summary = result.Summary();
+        EXPECT_EQ(summary["command"].toString(), "section");
+        EXPECT_EQ(summary["points"].toInt(), 16);
+        EXPECT_TRUE(summary["error"].isNull());
+
+        const auto rows = Rows(ReadFile(File("section.csv")), "period,theta,omega");
+        ASSERT_EQ(rows.size(), 16u);
+        std::vector<double> omegas;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].value(0).toInt(), static_cast<int>(i + 1));
+            const double theta = rows[i].value(1).toDouble();
+            EXPECT_GT(theta, -M_PI);
+            EXPECT_LE(theta, M_PI);
+            omegas.push_back(rows[i].value(2).toDouble());
+        }
+        const int clusters = Clusters(omegas);
+        EXPECT_GE(clusters, minClusters) << amplitude;
+        EXPECT_LE(clusters, maxClusters) << amplitude;
+        EXPECT_FALSE(QImage(File("section.png")).isNull());
+    }
+}
+
+TEST_F(StudyTool, SweepShowsPeriodDoublingIntoChaos)
+{
+    const ToolResult result = RunTool(QStringList{"sweep"} + kClassic
+                                       << "--sweep" << "force-amplitude=1.35:1.5:0.01" << "--skip-periods"
+                                      << "150" << "--periods" << "24" << "--csv" << File("sweep.csv"));
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_EQ(result.Summary()["values"].toInt(), 16);
+
+    std::map<int, std::vector<double>> omegasByIndex;
+    for (const auto& row : Rows(ReadFile(File("sweep.csv")), "index,value,period,theta,omega"))
+        omegasByIndex[row.value(0).toInt()].push_back(row.value(4).toDouble());
+    ASSERT_EQ(omegasByIndex.size(), 16u);
+    EXPECT_EQ(Clusters(omegasByIndex[0]), 1);   // 1.35: period 1
+    EXPECT_EQ(Clusters(omegasByIndex[10]), 2);  // 1.45: period 2
+    EXPECT_EQ(Clusters(omegasByIndex[12]), 4);  // 1.47: period 4
+    EXPECT_GT(Clusters(omegasByIndex[15]), 8);  // 1.5: chaos
+}
+
+TEST_F(StudyTool, ShardedAndParallelSweepsEqualTheSerialOneByteForByte)
+{
+    const QStringList sweep = QStringList{"sweep"} + kClassic << "--sweep" << "force-amplitude=1.44:1.5:0.01"
+                                                    << "--skip-periods" << "5" << "--periods" << "4";
+    ASSERT_EQ(RunTool(QStringList(sweep) << "--jobs" << "1" << "--csv" << File("serial.csv")).exitCode, 0);
+    ASSERT_EQ(RunTool(QStringList(sweep) << "--jobs" << "3" << "--csv" << File("parallel.csv")).exitCode, 0);
+    QByteArray joined;
+    for (const char* shard : {"1/3", "2/3", "3/3"}) {
+        const ToolResult result =
+            RunTool(QStringList(sweep) << "--shard" << shard << "--jobs" << "2" << "--csv" << File("shard.csv"));
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        const QByteArray part = ReadFile(File("shard.csv"));
+        EXPECT_EQ(part.startsWith("index,"), QByteArray(shard) == "1/3") << shard;
+        joined += part;
+    }
+    const QByteArray serial = ReadFile(File("serial.csv"));
+    EXPECT_EQ(Rows(serial, "index,value,period,theta,omega").size(), 7u * 4u);
+    EXPECT_EQ(ReadFile(File("parallel.csv")), serial);
+    EXPECT_EQ(joined, serial);
+}
+
+TEST_F(StudyTool, LyapunovReportsTheExponentsAndTheClosedFormSum)
+{
+    const ToolResult chaotic = RunTool(QStringList{"lyapunov"} + kClassic << "--skip-periods" << "10"
+                                                             << "--periods" << "60" << "--csv" << File("lyapunov.csv"));
+    ASSERT_EQ(chaotic.exitCode, 0) << chaotic.standardError.toStdString();
+    const QJsonObject summary = chaotic.Summary();
+    EXPECT_GT(summary["largest"].toDouble(), 0.05);
+    EXPECT_NEAR(summary["sum"].toDouble(), summary["sumClosedForm"].toDouble(), 1e-9);
+    EXPECT_NEAR(summary["sumClosedForm"].toDouble(), std::log(1 - 0.0001 / 2) / 0.0001, 1e-12);
+    EXPECT_NEAR(summary["largestPerPeriod"].toDouble(),
+                summary["largest"].toDouble() * 2 * M_PI / 0.6666666666666667, 1e-9);
+    EXPECT_EQ(Rows(ReadFile(File("lyapunov.csv")), "period,time,largest,sum").size(), 60u);
+
+    const ToolResult periodic = RunTool(QStringList{"lyapunov"} + kClassic << "--force-amplitude" << "0.9"
+                                                              << "--skip-periods" << "50" << "--periods" << "30");
+    ASSERT_EQ(periodic.exitCode, 0);
+    EXPECT_LT(periodic.Summary()["largest"].toDouble(), -0.1);
+}
+
+TEST_F(StudyTool, UsageErrorsAndRunFailures)
+{
+    EXPECT_EQ(RunTool({"sweep"}).exitCode, 2);
+    EXPECT_EQ(RunTool({"sweep", "--sweep", "step-count=1:2:1"}).exitCode, 2);
+    EXPECT_EQ(RunTool({"sweep", "--sweep", "force-amplitude=1:2:1", "--shard", "3/2"}).exitCode, 2);
+    EXPECT_EQ(RunTool({"section", "--jobs", "2"}).exitCode, 2);
+    EXPECT_EQ(RunTool({"lyapunov", "--help"}).exitCode, 0);
+
+    const ToolResult invalid = RunTool({"section", "--force-amplitude", "1.5x"});
+    EXPECT_EQ(invalid.exitCode, 1);
+    EXPECT_EQ(invalid.standardError, "'1.5x' is not a valid floating point value.\n");
+    EXPECT_EQ(invalid.Summary()["error"].toString(), "'1.5x' is not a valid floating point value.");
+
+    const ToolResult noDrive = RunTool({"section", "--drive-frequency", "0"});
+    EXPECT_EQ(noDrive.exitCode, 1);
+}
+
+}  // namespace
+}  // namespace pendulum
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: study_tool_tests PATH-TO-pendulum-plot\n");
+        return 2;
+    }
+    pendulum::toolPath = QString::fromLocal8Bit(argv[1]);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// Starts the built pendulum-plot as a user would and collects what it wrote.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+namespace pendulum {
+
+// Set by the test program's main from its first argument.
+inline QString toolPath;
+
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QByteArray standardError;
+
+    QJsonObject Summary() const
+    {
+        EXPECT_TRUE(standardOutput.endsWith('\n'));
+        EXPECT_EQ(standardOutput.count('\n'), 1) << standardOutput.toStdString();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(standardOutput, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << standardOutput.toStdString();
+        return document.object();
+    }
+};
+
+// Without a display and with neutral regional settings unless told otherwise,
+// and without the platform the tests themselves run on: the tool has to
+// choose the offscreen platform itself.
+inline ToolResult RunTool(const QStringList& arguments, const QString& locale = "C")
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "LANG", "LC_NUMERIC", "LANGUAGE"})
+        environment.remove(name);
+    environment.insert("LC_ALL", locale);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(toolPath, arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+}  // namespace pendulum
