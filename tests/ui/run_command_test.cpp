@@ -125,6 +125,36 @@ private slots:
         QCOMPARE(Progress(), 100);
     }
 
+    // Failing and succeeding runs in a row: every run starts afresh from the
+    // fields, so the same texts give the same picture and read-outs each time,
+    // and nothing piles up (the sanitized build checks for leaks at exit).
+    void hundredRunsInARowRepeatThemselves()
+    {
+        SetField("Edit6", QStringLiteral("3000"));
+        SetField("Edit8", QStringLiteral("0"));
+        QImage first;
+        QString firstOmega;
+        for (int run = 0; run < 100; ++run) {
+            const bool failing = run % 2 == 1;
+            SetField("Edit4", failing ? QStringLiteral("-0.0001") : QStringLiteral("2.00"));
+            Click("Button5");
+            Click("Button3");
+            QCOMPARE(boxes_.size(), (run + 1) / 2);
+            if (failing)
+                continue;
+            if (first.isNull()) {
+                first = form_->Raster().Image();
+                firstOmega = ReadoutText("MaskEdit2");
+            }
+            QVERIFY(form_->Raster().Image() == first);
+            QCOMPARE(ReadoutText("MaskEdit2"), firstOmega);
+            QCOMPARE(Progress(), 100);
+        }
+        QVERIFY(boxes_.size() == 50);
+        for (const QString& box : boxes_)
+            QCOMPARE(box, QStringLiteral("Invalid floating point operation."));
+    }
+
     void twoRunsDrawOverEachOtherUntilClear()
     {
         SetField("Edit6", QStringLiteral("1000"));
