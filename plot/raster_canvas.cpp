@@ -18,8 +18,8 @@ namespace {
 // package. Loaded by path so that text comes out the same on every platform
 // plugin, the offscreen one included, whatever font configuration the
 // machine has.
-constexpr const char* kPlotFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* kPlotFontFamily = "DejaVu Sans";
+constexpr const char* kPlotFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+constexpr const char* kPlotFontFamily = "DejaVu Sans Condensed";
 constexpr int kCharacterHeight = 11;
 constexpr int kCellHeight = 13;
 

@@ -28,11 +28,12 @@ const QColor kCreditColor(128, 128, 128);
 const QColor kPlotAreaColor(255, 255, 0);
 const QColor kPlotBorderColor(0, 0, 0);
 
-// DejaVu Sans stands in for the faces the layout was made with; the pixel
+// DejaVu Sans Condensed stands in for the faces the layout was made with:
+// its text widths match the layout's label sizes within two pixels. The pixel
 // heights are the layout's.
 QFont LayoutFont(int pixelSize, bool bold = false)
 {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
