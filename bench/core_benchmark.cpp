@@ -1,6 +1,6 @@
 // Time per step of the default run: the full sampling loop with reports
 // against bare loops of the same stepper arithmetic with different sine and
-// cosine routines, all of which must reach the same exact final state.
+// cosine routines, all of which reach the same exact final state on this run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -89,8 +89,22 @@ struct X87Trig {
     }
 };
 
-// What the core uses: fsincos for either, keeping the one it needs.
+// The instruction the run used before its sine and cosine were correctly
+// rounded: fsincos for either, keeping the one it needs.
 struct X87SinCosTrig {
+    static Extended SinCos(double x, bool wantSine)
+    {
+        Extended cosine;
+        Extended sine;
+        asm("fsincos" : "=t"(cosine), "=u"(sine) : "0"(static_cast<Extended>(x)));
+        return wantSine ? sine : cosine;
+    }
+    static Extended Sin(double x) { return SinCos(x, true); }
+    static Extended Cos(double x) { return SinCos(x, false); }
+};
+
+// What the core uses.
+struct CorrectlyRoundedTrig {
     static Extended Sin(double x) { return pendulum::Sin(x); }
     static Extended Cos(double x) { return pendulum::Cos(x); }
 };
@@ -98,6 +112,7 @@ struct X87SinCosTrig {
 BENCHMARK(BareLoop<GlibcTrig>)->Name("BareLoop/glibc_sinl_cosl")->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLoop<X87Trig>)->Name("BareLoop/x87_fsin_fcos")->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLoop<X87SinCosTrig>)->Name("BareLoop/x87_fsincos")->Unit(benchmark::kMillisecond);
+BENCHMARK(BareLoop<CorrectlyRoundedTrig>)->Name("BareLoop/correctly_rounded")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pendulum

@@ -6,6 +6,7 @@
 // "integer indefinite", so no such value ever reaches a state or a record.
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "run_errors.h"
@@ -78,26 +79,18 @@ inline std::int32_t WrapAdd32(std::int32_t a, std::int32_t b)
 inline std::int32_t RoundToInt32Low(Extended value) { return Low32(RoundToInt64(value)); }
 inline std::int32_t TruncToInt32Low(Extended value) { return Low32(TruncToInt64(value)); }
 
-// Sine and cosine of a stored double at 80-bit precision. fsin and fcos only
-// reduce arguments below 2^63 and hand larger ones back unchanged; the run
-// defines both results as 0 there. fsincos is used for either: measured here
-// it is about a fifth faster than fsin or fcos alone and gives the same
-// results over the whole default run.
-namespace detail {
-inline Extended X87SineOrCosine(double x, bool wantSine)
+// The extended value significand * 2^exponent, the significand's top bit
+// set; the value must be a normal number. Built from its bits, so it is exact.
+inline Extended ExtendedFromParts(bool negative, std::uint64_t significand, int exponent)
 {
-    const Extended arg = x;
-    if (!(arg > -0x1p63L && arg < 0x1p63L)) [[unlikely]]
-        return 0;
-    Extended cosine;
-    Extended sine;
-    asm("fsincos" : "=t"(cosine), "=u"(sine) : "0"(arg));
-    return wantSine ? sine : cosine;
+    const auto signAndExponent =
+        static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (exponent + 63 + 16383));
+    Extended result = 0;
+    std::memcpy(&result, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<unsigned char*>(&result) + sizeof significand, &signAndExponent,
+                sizeof signAndExponent);
+    return result;
 }
-}  // namespace detail
-
-inline Extended Sin(double x) { return detail::X87SineOrCosine(x, true); }
-inline Extended Cos(double x) { return detail::X87SineOrCosine(x, false); }
 
 // The x87 control word the run's arithmetic is defined under: 64-bit
 // significand, round to nearest, every exception masked. Restored at the start

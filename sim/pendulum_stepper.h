@@ -5,6 +5,7 @@
 
 #include "extended.h"
 #include "run_parameters.h"
+#include "sine_cosine.h"
 
 namespace pendulum {
 

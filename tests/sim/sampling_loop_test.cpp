@@ -172,6 +172,23 @@ TEST(SamplingLoopTest, DefaultRunIsBitExact)
     EXPECT_EQ(schedule.nextPlotStep, 47 * 35001);
 }
 
+// A long chaotic run whose last omega bit depends on the sine and cosine
+// being correctly rounded: the x87 fsincos instruction ends it at
+// omega -1.2258487451352063.
+TEST(SamplingLoopTest, ChaoticRunWithCorrectlyRoundedSineAndCosineIsBitExact)
+{
+    FieldTexts texts = DefaultFieldTexts();
+    texts[5] = "1.48";
+    texts[6] = "3000000";
+    const RunParameters parameters = ReadRunParameters(texts);
+    PlotSchedule schedule = MakePlotSchedule(parameters);
+    PendulumState state = MakePendulumState(parameters);
+    RunSamplingLoop(parameters, schedule, state, [](const StepReport&) {});
+    EXPECT_EQ(state.theta, -193.13060476577596);
+    EXPECT_EQ(state.omega, -1.2258487451352065);
+    EXPECT_EQ(state.drivePhase, 200.00004665813645);
+}
+
 TEST(SamplingLoopTest, MappingFailureEndsTheRunInStep56)
 {
     RunParameters parameters = Defaults();
