@@ -56,12 +56,25 @@ inline std::int64_t RoundToInt64(Extended value)
     return result;
 }
 
-// Toward zero, as a signed 64-bit integer.
+// Toward zero, as a signed 64-bit integer. A plain conversion switches the
+// x87 control word to truncation and back, which stalls the unit; WrapAngle
+// truncates on most steps of a rotating run, so below 2^62 this rounds under
+// the run's control word and steps back toward zero instead (the same
+// integer). From 2^62 on, where the rounding could leave the range, it
+// converts plainly.
 inline std::int64_t TruncToInt64(Extended value)
 {
     if (!(value >= -0x1p63L && value < 0x1p63L)) [[unlikely]]
         ThrowInvalidOp();
-    return static_cast<std::int64_t>(value);
+    if (!(value > -0x1p62L && value < 0x1p62L)) [[unlikely]]
+        return static_cast<std::int64_t>(value);
+    std::int64_t nearest;
+    asm("fistpll %0" : "=m"(nearest) : "t"(value) : "st");
+    if (value >= 0 && static_cast<Extended>(nearest) > value)
+        return nearest - 1;
+    if (value < 0 && static_cast<Extended>(nearest) < value)
+        return nearest + 1;
+    return nearest;
 }
 
 // The low 32 bits of a 64-bit integer, read as two's complement.

@@ -29,20 +29,36 @@ inline PendulumState MakePendulumState(const RunParameters& parameters)
     return state;
 }
 
-// One semi-implicit Euler step: the drive phase first, then the angle with the
-// previous omega, then omega from the new angle and the new phase. Every
-// intermediate stays 80-bit; only the three state values are stored.
-inline void StepPendulum(PendulumState& state, const RunParameters& parameters)
+// Steps 2 to 5 of a step, once the new drive phase is stored: the angle with
+// the previous omega, then omega from the new angle and the phase's cosine.
+// Every intermediate stays 80-bit; only the state values are stored.
+inline void StepWithDriveCosine(PendulumState& state, const RunParameters& parameters, Extended driveCosine)
 {
     const Extended dt = kTimeStep;
-    state.drivePhase = StoreDouble(dt * parameters.driveFrequency + state.drivePhase);
     state.previousOmega = state.omega;
     state.theta = StoreDouble(dt * state.previousOmega + state.theta);
     const Extended sineTerm = Sin(state.theta) * dt;
     const Extended damping = 1 - Divide(dt, parameters.qualityFactor);
     const Extended damped = damping * state.previousOmega - sineTerm;
-    const Extended drive = Cos(state.drivePhase) * (parameters.forceAmplitude * dt);
+    const Extended drive = driveCosine * (parameters.forceAmplitude * dt);
     state.omega = StoreDouble(damped + drive);
+}
+
+// The drive phase after one more step: a running sum of stored doubles.
+inline double AdvanceDrivePhase(double drivePhase, double driveFrequency)
+{
+    return StoreDouble(static_cast<Extended>(kTimeStep) * driveFrequency + drivePhase);
+}
+
+// One semi-implicit Euler step: the drive phase first, then the angle with the
+// previous omega, then omega from the new angle and the new phase. The
+// cosine is taken as soon as the phase is stored, so that it and the sine,
+// which do not depend on each other, overlap in the processor; the values
+// and their order of use are unchanged.
+inline void StepPendulum(PendulumState& state, const RunParameters& parameters)
+{
+    state.drivePhase = AdvanceDrivePhase(state.drivePhase, parameters.driveFrequency);
+    StepWithDriveCosine(state, parameters, Cos(state.drivePhase));
 }
 
 namespace detail {
@@ -56,7 +72,9 @@ inline HalfTurns CountHalfTurns(double theta)
 {
     const Extended quotient = theta / kPiHalfTurn;
     const std::int64_t count = TruncToInt64(quotient);
-    return {(count & 1) != 0, std::trunc(std::fabs(quotient))};
+    // |Q| itself, exactly: the integer part of |quotient| without a libm call.
+    const Extended magnitude = count < 0 ? -static_cast<Extended>(count) : static_cast<Extended>(count);
+    return {(count & 1) != 0, magnitude};
 }
 }  // namespace detail
 

@@ -2,7 +2,10 @@
 
 #include <concepts>
 #include <cstdint>
+#include <exception>
+#include <optional>
 
+#include "drive_ahead.h"
 #include "extended.h"
 #include "pendulum_stepper.h"
 #include "run_parameters.h"
@@ -54,31 +57,62 @@ inline std::int32_t ProgressPercent(std::int32_t step, std::int32_t lastStep)
 template <class F>
 concept StepObserver = std::invocable<F&, const StepReport&>;
 
+// Where a run's drive cosines come from: another core when that pays
+// (DriveAhead), or the run's own thread. Both give the same bits.
+enum class DriveSource { kAuto, kSameThread };
+
+namespace detail {
+template <class Step, StepObserver OnStep>
+void SampleSteps(const RunParameters& parameters, PlotSchedule& schedule, PendulumState& state, Step&& step,
+                 OnStep& onStep)
+{
+    const std::int32_t lastStep = parameters.stepCount;
+    const double verticalScale = parameters.verticalScale;
+    for (std::int32_t i = 0;; ++i) {
+        step(state);
+        const double wrappedTheta = WrapAngle(state.theta);
+        const PixelPosition pixel = MapToPixel(wrappedTheta, state.omega, verticalScale);
+        const bool sampled = WrapAdd32(schedule.nextPlotStep, schedule.omittedSteps) <= i;
+        if (sampled)
+            schedule.nextPlotStep = WrapAdd32(schedule.nextPlotStep, schedule.plotInterval);
+        const StepReport report{i, sampled, pixel.x, pixel.y, state.omega, state.theta,
+                                ProgressPercent(i, lastStep)};
+        onStep(report);
+        if (i == lastStep)
+            break;
+    }
+}
+}  // namespace detail
+
 // Carries a run through steps 0..N, handing each step's report to onStep
 // synchronously. The observer is a template parameter so the hot loop makes
 // a direct, inlinable call and allocates nothing. An error from any step or
 // from onStep ends the loop at once and leaves state and schedule as reached.
 template <StepObserver OnStep>
 void RunSamplingLoop(const RunParameters& parameters, PlotSchedule& schedule, PendulumState& state,
-                     OnStep&& onStep)
+                     OnStep&& onStep, DriveSource source = DriveSource::kAuto)
 {
     const std::int32_t lastStep = parameters.stepCount;
     if (lastStep < 0)
         return;
     EnsureFloatEnvironment();
-    const double verticalScale = parameters.verticalScale;
-    for (std::int32_t step = 0;; ++step) {
-        StepPendulum(state, parameters);
-        const double wrappedTheta = WrapAngle(state.theta);
-        const PixelPosition pixel = MapToPixel(wrappedTheta, state.omega, verticalScale);
-        const bool sampled = WrapAdd32(schedule.nextPlotStep, schedule.omittedSteps) <= step;
-        if (sampled)
-            schedule.nextPlotStep = WrapAdd32(schedule.nextPlotStep, schedule.plotInterval);
-        const StepReport report{step, sampled, pixel.x, pixel.y, state.omega, state.theta,
-                                ProgressPercent(step, lastStep)};
-        onStep(report);
-        if (step == lastStep)
-            break;
+    const std::int64_t steps = std::int64_t{lastStep} + 1;
+    std::optional<DriveAhead> ahead;
+    if (source == DriveSource::kAuto && DriveAhead::WorthIt(steps)) {
+        try {
+            ahead.emplace(parameters.driveFrequency, state.drivePhase, steps);
+        } catch (const std::exception&) {
+            // no thread or no memory for one: the run computes its own drive
+        }
+    }
+    if (ahead) {
+        detail::SampleSteps(parameters, schedule, state, [&](PendulumState& current) {
+            current.drivePhase = AdvanceDrivePhase(current.drivePhase, parameters.driveFrequency);
+            StepWithDriveCosine(current, parameters, ahead->Next());
+        }, onStep);
+    } else {
+        detail::SampleSteps(parameters, schedule, state,
+                            [&](PendulumState& current) { StepPendulum(current, parameters); }, onStep);
     }
 }
 

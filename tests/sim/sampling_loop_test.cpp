@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -231,6 +232,90 @@ TEST(SamplingLoopTest, ObserverErrorEndsTheLoopAtOnce)
                  EOverflow);
     EXPECT_EQ(calls, 11);
     EXPECT_EQ(schedule.nextPlotStep, 11);
+}
+
+// Taking the drive cosines ahead on another core must change nothing a
+// caller sees: the same reports in the same order, and a failure at the same
+// step with the same message and state, whether the step, the drive phase or
+// the observer fails.
+struct DriveCase {
+    const char* name;
+    double driveFrequency;
+    double qualityFactor;
+    std::int32_t stepCount;
+    std::int32_t observerFailsAt;  // -1: never
+};
+
+struct RecordedRun {
+    std::uint64_t reportHash = 14695981039346656037u;
+    std::int64_t reports = 0;
+    std::string error;
+    PendulumState state;
+
+    void Add(std::uint64_t value)  // FNV-1a over the report's fields
+    {
+        reportHash = (reportHash ^ value) * 1099511628211u;
+    }
+};
+
+RecordedRun Record(const DriveCase& c, DriveSource source)
+{
+    RunParameters parameters = Defaults();
+    parameters.driveFrequency = c.driveFrequency;
+    parameters.qualityFactor = c.qualityFactor;
+    parameters.stepCount = c.stepCount;
+    PlotSchedule schedule{47, 47, 1000};
+    RecordedRun run;
+    run.state = MakePendulumState(parameters);
+    try {
+        RunSamplingLoop(parameters, schedule, run.state, [&](const StepReport& report) {
+            if (report.step == c.observerFailsAt)
+                throw EInvalidOp();
+            ++run.reports;
+            run.Add(static_cast<std::uint64_t>(report.step));
+            run.Add(report.sampled);
+            run.Add(static_cast<std::uint32_t>(report.x));
+            run.Add(static_cast<std::uint32_t>(report.y));
+            run.Add(std::bit_cast<std::uint64_t>(report.omega));
+            run.Add(std::bit_cast<std::uint64_t>(report.theta));
+            run.Add(static_cast<std::uint64_t>(report.progress));
+        }, source);
+    } catch (const RunError& error) {
+        run.error = error.Message();
+    }
+    return run;
+}
+
+class DriveSourceTest : public testing::TestWithParam<DriveCase> {};
+
+TEST_P(DriveSourceTest, AheadOnAnotherCoreChangesNothing)
+{
+    const RecordedRun own = Record(GetParam(), DriveSource::kSameThread);
+    const RecordedRun ahead = Record(GetParam(), DriveSource::kAuto);
+    EXPECT_EQ(ahead.reports, own.reports);
+    EXPECT_EQ(ahead.reportHash, own.reportHash);
+    EXPECT_EQ(ahead.error, own.error);
+    EXPECT_EQ(ahead.state.theta, own.state.theta);
+    EXPECT_EQ(ahead.state.omega, own.state.omega);
+    EXPECT_EQ(ahead.state.drivePhase, own.state.drivePhase);
+    EXPECT_EQ(ahead.state.previousOmega, own.state.previousOmega);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DriveSourceTest,
+    testing::Values(DriveCase{"defaults", 0.6666666, 2.0, 2000000, -1},
+                    // the phase grows by 3e303 a step and leaves the double range
+                    DriveCase{"phaseOverflows", 3e307, 2.0, 200000, -1},
+                    DriveCase{"zeroQuality", 0.6666666, 0.0, 200000, -1},
+                    DriveCase{"observerFails", 0.6666666, 2.0, 200000, 123456},
+                    DriveCase{"justEnoughSteps", 0.6666666, 2.0, 50000, -1}),
+    [](const testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
+
+TEST(DriveSourceTest, OverflowingPhaseFailsAtItsOwnStep)
+{
+    const RecordedRun ahead = Record(DriveCase{"", 3e307, 2.0, 200000, -1}, DriveSource::kAuto);
+    EXPECT_EQ(ahead.error, "Floating point overflow");
+    EXPECT_EQ(ahead.reports, 59923);
 }
 
 }  // namespace

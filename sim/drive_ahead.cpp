@@ -1,0 +1,73 @@
+#include "drive_ahead.h"
+
+#include "pendulum_stepper.h"
+#include "run_errors.h"
+
+namespace pendulum {
+
+namespace {
+// Below this the thread's start costs more than the cosines it saves.
+constexpr std::int64_t kMinimumSteps = 50000;
+}  // namespace
+
+bool DriveAhead::WorthIt(std::int64_t steps)
+{
+    return steps >= kMinimumSteps && std::thread::hardware_concurrency() >= 2;
+}
+
+DriveAhead::DriveAhead(double driveFrequency, double startPhase, std::int64_t steps)
+    : ring_(new Extended[kCapacity])
+{
+    producer_ = std::thread([this, driveFrequency, startPhase, steps] { Produce(driveFrequency, startPhase, steps); });
+}
+
+DriveAhead::~DriveAhead()
+{
+    stop_.store(true, std::memory_order_relaxed);
+    producer_.join();
+}
+
+void DriveAhead::Produce(double driveFrequency, double startPhase, std::int64_t steps)
+{
+    // The control word is per thread; this one computes run values too.
+    EnsureFloatEnvironment();
+    Extended* const ring = ring_.get();
+    double phase = startPhase;
+    std::int64_t room = 0;  // entries known free
+    std::int64_t i = 0;
+    for (; i < steps; ++i) {
+        while (room == 0) {
+            if (stop_.load(std::memory_order_relaxed))
+                return;
+            room = consumed_.load(std::memory_order_acquire) + kCapacity - i;
+            if (room == 0)
+                std::this_thread::yield();
+        }
+        try {
+            phase = AdvanceDrivePhase(phase, driveFrequency);
+        } catch (const EOverflow&) {
+            break;  // the run fails on this phase itself
+        }
+        ring[static_cast<std::size_t>(i) & kMask] = Cos(phase);
+        --room;
+        if (((i + 1) & (kBatch - 1)) == 0)
+            produced_.store(i + 1, std::memory_order_release);
+    }
+    produced_.store(i, std::memory_order_release);
+    finished_.store(true, std::memory_order_release);
+}
+
+void DriveAhead::WaitForMore()
+{
+    for (;;) {
+        const bool finished = finished_.load(std::memory_order_acquire);
+        available_ = produced_.load(std::memory_order_acquire);
+        if (next_ < available_)
+            return;
+        if (finished)
+            ThrowInvalidOp();  // read past what was produced: a caller's fault
+        std::this_thread::yield();
+    }
+}
+
+}  // namespace pendulum

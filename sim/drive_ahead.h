@@ -1,0 +1,72 @@
+#pragma once
+
+// The drive cosines of a run, taken ahead on another core. The drive phase
+// is a running sum that does not depend on the pendulum, so the correctly
+// rounded cosines of its stored doubles can be computed in advance while the
+// run's own thread steps the pendulum; the run reads them in step order and
+// gets exactly the values it would have computed itself. The run still sums
+// the phase itself (one addition), so a phase that overflows fails there, at
+// its own step, as before.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "extended.h"
+
+namespace pendulum {
+
+class DriveAhead {
+public:
+    // The cosines of the phases of steps 0..steps-1, starting from
+    // startPhase. Throws std::system_error when no thread can be started.
+    DriveAhead(double driveFrequency, double startPhase, std::int64_t steps);
+    ~DriveAhead();
+    DriveAhead(const DriveAhead&) = delete;
+    DriveAhead& operator=(const DriveAhead&) = delete;
+
+    // The cosine of the next step's phase. Never asked for past an
+    // overflowing phase: the run fails on that phase first.
+    Extended Next()
+    {
+        if (next_ == available_) [[unlikely]]
+            WaitForMore();
+        // The other core wrote these lines: fetching them early hides the
+        // transfer, which otherwise costs more than the cosine.
+        __builtin_prefetch(&ring_[static_cast<std::size_t>(next_ + kPrefetchDistance) & kMask]);
+        const Extended cosine = ring_[static_cast<std::size_t>(next_) & kMask];
+        if ((++next_ & (kBatch - 1)) == 0) [[unlikely]]
+            consumed_.store(next_, std::memory_order_release);
+        return cosine;
+    }
+
+    // Worth a thread: enough steps to repay starting one, and a second core.
+    static bool WorthIt(std::int64_t steps);
+
+private:
+    // Large enough that the producer stays far ahead through the run's
+    // screen updates; published in batches so the two cores share a cache
+    // line only every kBatch steps.
+    static constexpr std::int64_t kCapacity = std::int64_t{1} << 14;
+    static constexpr std::size_t kMask = static_cast<std::size_t>(kCapacity - 1);
+    static constexpr std::int64_t kBatch = 256;
+    static constexpr std::int64_t kPrefetchDistance = 64;
+
+    void Produce(double driveFrequency, double startPhase, std::int64_t steps);
+    void WaitForMore();
+
+    // Each thread's own fields on their own cache lines: the run's thread
+    // writes next_ on every step, and a line shared with anything the
+    // producer reads would travel between the cores on every step.
+    const std::unique_ptr<Extended[]> ring_;
+    alignas(64) std::int64_t next_ = 0;  // run's thread only
+    std::int64_t available_ = 0;         // run's thread only: what it has seen published
+    alignas(64) std::atomic<std::int64_t> produced_{0};
+    std::atomic<bool> finished_{false};  // nothing more will be produced
+    alignas(64) std::atomic<std::int64_t> consumed_{0};
+    std::atomic<bool> stop_{false};
+    std::thread producer_;
+};
+
+}  // namespace pendulum
