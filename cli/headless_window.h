@@ -19,8 +19,9 @@ public:
     FieldTexts ReadFieldTexts() const override { return fields_; }
     std::string DecimalSeparator() const override { return decimalSeparator_; }
     PlotCanvas& Canvas() override { return canvas_; }
-    // Nothing is on a screen, so only the texts matter.
+    // Nothing is on a screen, so only the final texts matter.
     void RepaintReadout(Readout) override {}
+    bool ShowsReadoutsWhileRunning() const override { return false; }
     void SetReadoutText(Readout readout, const std::string& text) override;
     void SetProgressMinimum(int minimum) override { progressMinimum_ = minimum; }
     void SetProgressMaximum(int maximum) override { progressMaximum_ = maximum; }

@@ -35,21 +35,45 @@ void RunSimulation(RunWindow& window, RunRecord* record)
         }
     } publish{run, schedule, state};
 
-    RunSamplingLoop(parameters, schedule, state, [&](const StepReport& report) {
-        canvas.SetBrushColor(kBlack);
-        ++run.reportCount;
-        if (report.sampled) {
-            ++run.sampledCount;
-            canvas.SetPixel(report.x, report.y, kBlack);
-            window.RepaintReadout(Readout::Omega);
-            window.SetReadoutText(Readout::Omega, RealToText(report.omega, separator));
-            window.RepaintReadout(Readout::Theta);
-            window.SetReadoutText(Readout::Theta, RealToText(report.theta, separator));
-            if (run.onSampled)
-                run.onSampled(report);
-        }
-        window.SetProgressPosition(report.progress);
-    });
+    const auto showReadouts = [&window, &separator](double omega, double theta) {
+        window.RepaintReadout(Readout::Omega);
+        window.SetReadoutText(Readout::Omega, RealToText(omega, separator));
+        window.RepaintReadout(Readout::Theta);
+        window.SetReadoutText(Readout::Theta, RealToText(theta, separator));
+    };
+    // A window that shows its read-outs only at the end gets the last sampled
+    // state on every exit, a failure included.
+    const bool liveReadouts = window.ShowsReadoutsWhileRunning();
+    bool sampledAny = false;
+    StepReport lastSampled;
+    const auto showFinalReadouts = [&] {
+        if (!liveReadouts && sampledAny)
+            showReadouts(lastSampled.omega, lastSampled.theta);
+    };
+
+    try {
+        RunSamplingLoop(parameters, schedule, state, [&](const StepReport& report) {
+            canvas.SetBrushColor(kBlack);
+            ++run.reportCount;
+            if (report.sampled) {
+                ++run.sampledCount;
+                canvas.SetPixel(report.x, report.y, kBlack);
+                if (liveReadouts) {
+                    showReadouts(report.omega, report.theta);
+                } else {
+                    sampledAny = true;
+                    lastSampled = report;
+                }
+                if (run.onSampled)
+                    run.onSampled(report);
+            }
+            window.SetProgressPosition(report.progress);
+        });
+    } catch (...) {
+        showFinalReadouts();
+        throw;
+    }
+    showFinalReadouts();
 
     DrawPlotFrame(canvas, parameters.verticalScale);
 }

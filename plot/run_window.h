@@ -31,6 +31,10 @@ public:
     virtual void SetProgressMinimum(int minimum) = 0;
     virtual void SetProgressMaximum(int maximum) = 0;
     virtual void SetProgressPosition(int position) = 0;
+    // False for a window nobody watches during the run: it then gets only
+    // the read-out texts of the last sampled step, once, when the run ends
+    // or fails, and is spared the formatting of every other sampled step.
+    virtual bool ShowsReadoutsWhileRunning() const { return true; }
 };
 
 }  // namespace pendulum

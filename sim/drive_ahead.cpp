@@ -23,8 +23,40 @@ DriveAhead::DriveAhead(double driveFrequency, double startPhase, std::int64_t st
 
 DriveAhead::~DriveAhead()
 {
-    stop_.store(true, std::memory_order_relaxed);
+    stop_.store(true);
+    wakeSignal_.fetch_add(1);
+    wakeSignal_.notify_one();
     producer_.join();
+}
+
+void DriveAhead::PublishConsumed()
+{
+    // Sequentially consistent with the producer's sleeping_ and consumed_
+    // accesses: either it sees this count before it sleeps, or this sees
+    // that it sleeps and wakes it.
+    consumed_.store(next_);
+    if (sleeping_.load() && next_ >= wakeAt_.load(std::memory_order_relaxed)) {
+        sleeping_.store(false, std::memory_order_relaxed);
+        wakeSignal_.fetch_add(1);
+        wakeSignal_.notify_one();
+    }
+}
+
+bool DriveAhead::WaitForRoom(std::int64_t index)
+{
+    const std::int64_t wakeAt = index - kCapacity / 2;
+    wakeAt_.store(wakeAt, std::memory_order_relaxed);
+    sleeping_.store(true);
+    for (;;) {
+        const std::uint32_t signal = wakeSignal_.load();
+        if (stop_.load())
+            return false;
+        if (consumed_.load() >= wakeAt) {
+            sleeping_.store(false, std::memory_order_relaxed);
+            return true;
+        }
+        wakeSignal_.wait(signal);
+    }
 }
 
 void DriveAhead::Produce(double driveFrequency, double startPhase, std::int64_t steps)
@@ -36,12 +68,14 @@ void DriveAhead::Produce(double driveFrequency, double startPhase, std::int64_t 
     std::int64_t room = 0;  // entries known free
     std::int64_t i = 0;
     for (; i < steps; ++i) {
-        while (room == 0) {
-            if (stop_.load(std::memory_order_relaxed))
-                return;
+        if (room == 0) {
             room = consumed_.load(std::memory_order_acquire) + kCapacity - i;
-            if (room == 0)
-                std::this_thread::yield();
+            if (room == 0) {
+                produced_.store(i, std::memory_order_release);
+                if (!WaitForRoom(i))
+                    return;
+                room = consumed_.load(std::memory_order_acquire) + kCapacity - i;
+            }
         }
         try {
             phase = AdvanceDrivePhase(phase, driveFrequency);

@@ -37,7 +37,7 @@ public:
         __builtin_prefetch(&ring_[static_cast<std::size_t>(next_ + kPrefetchDistance) & kMask]);
         const Extended cosine = ring_[static_cast<std::size_t>(next_) & kMask];
         if ((++next_ & (kBatch - 1)) == 0) [[unlikely]]
-            consumed_.store(next_, std::memory_order_release);
+            PublishConsumed();
         return cosine;
     }
 
@@ -54,7 +54,9 @@ private:
     static constexpr std::int64_t kPrefetchDistance = 64;
 
     void Produce(double driveFrequency, double startPhase, std::int64_t steps);
+    bool WaitForRoom(std::int64_t index);  // false: stop
     void WaitForMore();
+    void PublishConsumed();
 
     // Each thread's own fields on their own cache lines: the run's thread
     // writes next_ on every step, and a line shared with anything the
@@ -65,6 +67,11 @@ private:
     alignas(64) std::atomic<std::int64_t> produced_{0};
     std::atomic<bool> finished_{false};  // nothing more will be produced
     alignas(64) std::atomic<std::int64_t> consumed_{0};
+    // A producer with a full ring sleeps until half of it is free again,
+    // instead of spinning: wakeAt_ is the consumed count it waits for.
+    std::atomic<bool> sleeping_{false};
+    std::atomic<std::int64_t> wakeAt_{0};
+    std::atomic<std::uint32_t> wakeSignal_{0};  // bumped to wake it
     std::atomic<bool> stop_{false};
     std::thread producer_;
 };
