@@ -27,6 +27,7 @@ void SetStepCounters(benchmark::State& bench, std::int64_t stepsPerRun)
                                                         benchmark::Counter::kInvert);
 }
 
+template <DriveSource kSource>
 void BM_FullLoopWithReports(benchmark::State& bench)
 {
     const RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
@@ -36,13 +37,15 @@ void BM_FullLoopWithReports(benchmark::State& bench)
         state = MakePendulumState(parameters);
         std::int64_t sampled = 0;
         RunSamplingLoop(parameters, schedule, state,
-                        [&sampled](const StepReport& report) { sampled += report.sampled; });
+                        [&sampled](const StepReport& report) { sampled += report.sampled; }, kSource);
         benchmark::DoNotOptimize(sampled);
     }
     CheckFinalState(bench, state);
     SetStepCounters(bench, parameters.stepCount + 1LL);
 }
-BENCHMARK(BM_FullLoopWithReports)->Unit(benchmark::kMillisecond);
+// As runs go: the drive cosines ahead on the second core; and all on one.
+BENCHMARK(BM_FullLoopWithReports<DriveSource::kAuto>)->Name("FullLoopWithReports/drive_ahead")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullLoopWithReports<DriveSource::kSameThread>)->Name("FullLoopWithReports/one_thread")->Unit(benchmark::kMillisecond);
 
 // The stepper arithmetic alone, with the sine and cosine routines as policy.
 template <class Trig>
