@@ -30,6 +30,8 @@ struct ToolResult {
     }
 };
 
+inline constexpr int kToolTimeoutMilliseconds = 900000;
+
 // Without a display and with neutral regional settings unless told otherwise,
 // and without the platform the tests themselves run on: the tool has to
 // choose the offscreen platform itself.
@@ -42,7 +44,15 @@ inline ToolResult RunTool(const QStringList& arguments, const QString& locale = 
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(toolPath, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
+    // A guard against a hang, not a time limit: the sanitized build runs the
+    // longer sweeps several times slower than Release. A child that does not
+    // finish is a failure, never an exit status of 0.
+    if (!process.waitForFinished(kToolTimeoutMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "pendulum-plot did not finish: " << arguments.join(' ').toStdString();
+        return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
+    }
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
