@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 
 #include "cli/headless_window.h"
-#include "plot/run_simulation.h"
+#include "run/run_simulation.h"
 #include "sim/sampling_loop.h"
 
 namespace pendulum {

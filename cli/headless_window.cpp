@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "plot/real_to_text.h"
+#include "run/real_to_text.h"
 #include "plot/window_geometry.h"
 
 namespace pendulum {

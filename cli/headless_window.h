@@ -5,7 +5,7 @@
 
 #include "cli/terminal_progress.h"
 #include "plot/raster_canvas.h"
-#include "plot/run_window.h"
+#include "run/run_window.h"
 
 namespace pendulum {
 

@@ -20,9 +20,9 @@
 #include "cli/study_options.h"
 #include "cli/system_decimal_separator.h"
 #include "cli/terminal_progress.h"
-#include "plot/error_box_text.h"
+#include "run/error_box_text.h"
 #include "plot/plot_area_image.h"
-#include "plot/run_simulation.h"
+#include "run/run_simulation.h"
 #include "sim/run_errors.h"
 
 namespace pendulum {

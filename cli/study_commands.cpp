@@ -17,7 +17,7 @@
 #include "cli/scatter_plot.h"
 #include "cli/system_decimal_separator.h"
 #include "cli/terminal_progress.h"
-#include "plot/error_box_text.h"
+#include "run/error_box_text.h"
 #include "sim/lyapunov.h"
 #include "sim/parameter_sweep.h"
 #include "sim/poincare_section.h"

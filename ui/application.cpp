@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "plot/error_box_text.h"
+#include "run/error_box_text.h"
 #include "sim/run_errors.h"
 
 namespace pendulum {

@@ -11,7 +11,7 @@
 
 #include <utility>
 
-#include "plot/run_simulation.h"
+#include "run/run_simulation.h"
 #include "ui/application.h"
 #include "ui/readoutedit.h"
 #include "ui/surfacelabel.h"

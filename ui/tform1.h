@@ -7,7 +7,7 @@
 #include <string>
 
 #include "plot/raster_canvas.h"
-#include "plot/run_window.h"
+#include "run/run_window.h"
 #include "ui/windowcanvas.h"
 
 class QLineEdit;

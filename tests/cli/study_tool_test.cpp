@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/cli/tool_runner.h"
+#include "tests/support/clusters.h"
 
 namespace pendulum {
 namespace {
@@ -37,15 +38,6 @@ std::vector<QList<QByteArray>> Rows(const QByteArray& csv, const QByteArray& hea
     for (qsizetype i = 1; i < lines.size(); ++i)
         rows.push_back(lines[i].split(','));
     return rows;
-}
-
-int Clusters(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    int clusters = values.empty() ? 0 : 1;
-    for (std::size_t i = 1; i < values.size(); ++i)
-        clusters += values[i] - values[i - 1] > 1e-3;
-    return clusters;
 }
 
 class StudyTool : public testing::Test {
@@ -78,7 +70,7 @@ TEST_F(StudyTool, SectionOfAPeriodicRegimeIsOnePointAndOfAChaoticOneASpread)
             EXPECT_LE(theta, M_PI);
             omegas.push_back(rows[i].value(2).toDouble());
         }
-        const int clusters = Clusters(omegas);
+        const int clusters = CountClusters(omegas);
         EXPECT_GE(clusters, minClusters) << amplitude;
         EXPECT_LE(clusters, maxClusters) << amplitude;
         EXPECT_FALSE(QImage(File("section.png")).isNull());
@@ -97,10 +89,10 @@ TEST_F(StudyTool, SweepShowsPeriodDoublingIntoChaos)
     for (const auto& row : Rows(ReadFile(File("sweep.csv")), "index,value,period,theta,omega"))
         omegasByIndex[row.value(0).toInt()].push_back(row.value(4).toDouble());
     ASSERT_EQ(omegasByIndex.size(), 16u);
-    EXPECT_EQ(Clusters(omegasByIndex[0]), 1);   // 1.35: period 1
-    EXPECT_EQ(Clusters(omegasByIndex[10]), 2);  // 1.45: period 2
-    EXPECT_EQ(Clusters(omegasByIndex[12]), 4);  // 1.47: period 4
-    EXPECT_GT(Clusters(omegasByIndex[15]), 8);  // 1.5: chaos
+    EXPECT_EQ(CountClusters(omegasByIndex[0]), 1);   // 1.35: period 1
+    EXPECT_EQ(CountClusters(omegasByIndex[10]), 2);  // 1.45: period 2
+    EXPECT_EQ(CountClusters(omegasByIndex[12]), 4);  // 1.47: period 4
+    EXPECT_GT(CountClusters(omegasByIndex[15]), 8);  // 1.5: chaos
 }
 
 TEST_F(StudyTool, ShardedAndParallelSweepsEqualTheSerialOneByteForByte)

@@ -6,7 +6,7 @@
 
 #include "plot/plot_frame.h"
 #include "sim/run_errors.h"
-#include "tests/plot/recording_canvas.h"
+#include "tests/support/recording_canvas.h"
 
 namespace pendulum {
 namespace {

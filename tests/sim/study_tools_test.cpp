@@ -7,6 +7,7 @@
 
 #include "sim/lyapunov.h"
 #include "sim/poincare_section.h"
+#include "tests/support/clusters.h"
 
 namespace pendulum {
 namespace {
@@ -18,16 +19,6 @@ RunParameters Classic(const char* amplitude)
     texts[2] = "0.6666666666666667";
     texts[5] = amplitude;
     return ReadRunParameters(texts);
-}
-
-// Distinct omega values of a section, points closer than 1e-3 counted once.
-int CountClusters(std::vector<double> omegas)
-{
-    std::sort(omegas.begin(), omegas.end());
-    int clusters = omegas.empty() ? 0 : 1;
-    for (std::size_t i = 1; i < omegas.size(); ++i)
-        clusters += omegas[i] - omegas[i - 1] > 1e-3;
-    return clusters;
 }
 
 std::vector<double> SectionOmegas(const RunParameters& parameters, std::int64_t skip, std::int64_t periods)

@@ -1,4 +1,4 @@
-#include "plot/real_to_text.h"
+#include "run/real_to_text.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "plot/run_window.h"
+#include "run/run_window.h"
 #include "sim/pendulum_stepper.h"
 #include "sim/run_parameters.h"
 #include "sim/sampling_loop.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "plot/real_to_text.h"
+#include "run/real_to_text.h"
 
 namespace pendulum {
 namespace {

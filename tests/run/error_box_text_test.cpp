@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "plot/error_box_text.h"
+#include "run/error_box_text.h"
 
 namespace pendulum {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "plot/plot_frame.h"
-#include "plot/real_to_text.h"
-#include "plot/run_simulation.h"
-#include "tests/plot/recording_canvas.h"
+#include "run/real_to_text.h"
+#include "run/run_simulation.h"
+#include "tests/support/recording_canvas.h"
 
 namespace pendulum {
 namespace {

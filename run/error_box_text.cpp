@@ -1,4 +1,4 @@
-#include "plot/error_box_text.h"
+#include "run/error_box_text.h"
 
 namespace pendulum {
 

@@ -1,7 +1,7 @@
-#include "plot/run_simulation.h"
+#include "run/run_simulation.h"
 
 #include "plot/plot_frame.h"
-#include "plot/real_to_text.h"
+#include "run/real_to_text.h"
 
 namespace pendulum {
 
