@@ -1,26 +1,30 @@
 #include "cli/plot_options.h"
 
-#include <array>
 #include <string_view>
 
+#include "sim/run_fields.h"
+
 namespace pendulum {
-namespace {
-
-// The field options in reading order, the order of FieldTexts.
-constexpr std::array<std::string_view, kFieldCount> kFieldOptions = {
-    "--start-theta",    "--start-omega", "--drive-frequency", "--plot-rate",      "--quality-factor",
-    "--force-amplitude", "--step-count", "--omitted-steps",   "--vertical-scale",
-};
-
-}  // namespace
 
 std::optional<int> FieldOptionIndex(std::string_view name)
 {
-    for (std::size_t field = 0; field < kFieldOptions.size(); ++field) {
-        if (name == kFieldOptions[field])
-            return static_cast<int>(field);
+    if (!name.starts_with("--"))
+        return std::nullopt;
+    return FieldNamed(name.substr(2));
+}
+
+std::string FieldOptionsHelp()
+{
+    std::string help;
+    for (const RunField& field : kRunFields) {
+        std::string line = "  --" + std::string(field.option) + " TEXT";
+        line.resize(28, ' ');
+        line += field.description;
+        line.resize(61, ' ');
+        line += "(default \"" + std::string(field.defaultText) + "\")\n";
+        help += line;
     }
-    return std::nullopt;
+    return help;
 }
 
 bool IsSingleCharacter(std::string_view text)
@@ -122,16 +126,7 @@ frame again. Needs no display.
 
 Fields (each takes the text exactly as it would be typed into the field,
 blanks included; a field not given keeps its default text):
-  --start-theta TEXT        starting value of theta          (default "1")
-  --start-omega TEXT        starting value of omega          (default "1")
-  --drive-frequency TEXT    force frequency                  (default "0.6666666")
-  --plot-rate TEXT          repetition rate of plotting      (default "1000")
-  --quality-factor TEXT     quality factor (1/damping)       (default "2.00")
-  --force-amplitude TEXT    force amplitude                  (default "1.5")
-  --step-count TEXT         number of steps                  (default "2000000")
-  --omitted-steps TEXT      number of first steps omitted    (default "355000")
-  --vertical-scale TEXT     vertical axis scale              (default "1")
-A value may follow as the next argument, even when it starts with "-"
+)" + FieldOptionsHelp() + R"(A value may follow as the next argument, even when it starts with "-"
 (--step-count -1), or after "=" (--step-count=-1, --start-theta=" 1.5 ").
 
 Other options:

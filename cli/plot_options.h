@@ -50,6 +50,9 @@ OptionOutcome ApplyCommonOption(const std::string& name, const std::string& valu
 // The index in reading order of a field option ("--force-amplitude" is 5).
 std::optional<int> FieldOptionIndex(std::string_view name);
 
+// The help lines of the nine field options, from the field table.
+std::string FieldOptionsHelp();
+
 // Whether a text is one UTF-8 character, as a decimal separator must be.
 bool IsSingleCharacter(std::string_view text);
 

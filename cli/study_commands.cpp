@@ -19,6 +19,7 @@
 #include "cli/terminal_progress.h"
 #include "run/error_box_text.h"
 #include "sim/lyapunov.h"
+#include "sim/run_fields.h"
 #include "sim/parameter_sweep.h"
 #include "sim/poincare_section.h"
 #include "sim/run_errors.h"
@@ -115,11 +116,8 @@ void RunSweep(const StudyOptions& options, const RunParameters& parameters, std:
 
     if (options.shard == 1)
         result.csv = "index,value,period,theta,omega\n";
-    static constexpr const char* kFieldNames[] = {"start-theta",     "start-omega", "drive-frequency",
-                                                  "plot-rate",       "quality-factor", "force-amplitude",
-                                                  "step-count",      "omitted-steps",  "vertical-scale"};
-    const char* const fieldName = kFieldNames[options.sweepField];
-    result.xLabel = QString::fromLatin1(fieldName);
+    const std::string_view fieldName = kRunFields[static_cast<std::size_t>(options.sweepField)].option;
+    result.xLabel = QString::fromLatin1(fieldName.data(), static_cast<qsizetype>(fieldName.size()));
     result.yLabel = QStringLiteral("omega at the section (rad per unit of time)");
     result.xRange = {range.start, range.stop > range.start ? range.stop : range.start + 1};
 

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "cli/plot_options.h"
+#include "sim/run_fields.h"
 
 namespace pendulum {
 namespace {
@@ -76,7 +77,7 @@ std::optional<StudyOptions> ParseStudyOptions(StudyCommand command, std::span<co
             const std::size_t split = value.find('=');
             const std::optional<int> field =
                 split == std::string::npos ? std::nullopt : FieldOptionIndex("--" + value.substr(0, split));
-            if (!field || *field == 6 || *field == 7) {
+            if (!field || !kRunFields[static_cast<std::size_t>(*field)].IsReal()) {
                 error = "option '--sweep' needs FIELD=START:STOP:STEP with a real field such as force-amplitude, "
                         "not '" + value + "'";
                 return std::nullopt;

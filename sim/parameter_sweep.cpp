@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "run_fields.h"
 #include "text_conversion.h"
 
 namespace pendulum {
@@ -41,18 +42,13 @@ IndexRange ShardOf(std::int64_t count, int shard, int shards)
     return {boundary(shard - 1), boundary(shard)};
 }
 
-bool IsRealField(int field) { return field >= 0 && field < kFieldCount && field != 6 && field != 7; }
+bool IsRealField(int field) { return field >= 0 && field < kFieldCount && kRunFields[field].IsReal(); }
 
 void SetRealField(RunParameters& parameters, int field, double value)
 {
-    double* const fields[kFieldCount] = {&parameters.startTheta,     &parameters.startOmega,
-                                         &parameters.driveFrequency, &parameters.plotRate,
-                                         &parameters.qualityFactor,  &parameters.forceAmplitude,
-                                         nullptr,                    nullptr,
-                                         &parameters.verticalScale};
     if (!IsRealField(field))
         throw RunError("field " + std::to_string(field) + " is not a real field");
-    *fields[field] = value;
+    parameters.*kRunFields[field].real = value;
 }
 
 }  // namespace pendulum

@@ -41,8 +41,8 @@ struct IndexRange {
 };
 IndexRange ShardOf(std::int64_t count, int shard, int shards);
 
-// The real fields of RunParameters by their index in reading order (the
-// step counts, 6 and 7, are not real fields).
+// The real fields of RunParameters by their index in reading order (the two
+// step counts are not real fields).
 bool IsRealField(int field);
 void SetRealField(RunParameters& parameters, int field, double value);
 

@@ -1,25 +1,27 @@
 #include "run_parameters.h"
 
+#include "run_fields.h"
+
 namespace pendulum {
 
 FieldTexts DefaultFieldTexts()
 {
-    return {"1", "1", "0.6666666", "1000", "2.00", "1.5", "2000000", "355000", "1"};
+    FieldTexts texts;
+    for (std::size_t field = 0; field < kRunFields.size(); ++field)
+        texts[field] = kRunFields[field].defaultText;
+    return texts;
 }
 
 RunParameters ReadRunParameters(const FieldTexts& texts, std::string_view decimalSeparator)
 {
-    const auto real = [&](int field) { return StoreDouble(TextToReal(texts[field], decimalSeparator)); };
     RunParameters parameters;
-    parameters.startTheta = real(0);
-    parameters.startOmega = real(1);
-    parameters.driveFrequency = real(2);
-    parameters.plotRate = real(3);
-    parameters.qualityFactor = real(4);
-    parameters.forceAmplitude = real(5);
-    parameters.stepCount = TextToInteger(texts[6]);
-    parameters.omittedSteps = TextToInteger(texts[7]);
-    parameters.verticalScale = real(8);
+    for (std::size_t field = 0; field < kRunFields.size(); ++field) {
+        const RunField& spec = kRunFields[field];
+        if (spec.IsReal())
+            parameters.*spec.real = StoreDouble(TextToReal(texts[field], decimalSeparator));
+        else
+            parameters.*spec.integer = TextToInteger(texts[field]);
+    }
     return parameters;
 }
 

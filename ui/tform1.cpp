@@ -11,7 +11,9 @@
 
 #include <utility>
 
+#include "plot/window_geometry.h"
 #include "run/run_simulation.h"
+#include "sim/run_fields.h"
 #include "ui/application.h"
 #include "ui/readoutedit.h"
 #include "ui/surfacelabel.h"
@@ -86,10 +88,13 @@ void TForm1::CreateControls()
                                 QLatin1String(text), captionFont, kCaptionColor, SurfaceLabel::Sizing::ToText,
                                 false, this);
     };
-    const auto field = [&](const char* name, int top, const char* text) {
-        auto* edit = new QLineEdit(QLatin1String(text), this);
+    const auto field = [&](const char* name, int top) {
+        const int index = FieldOfControl(name).value();
+        const RunField& spec = kRunFields[static_cast<std::size_t>(index)];
+        auto* edit = new QLineEdit(QString::fromUtf8(spec.defaultText.data(), spec.defaultText.size()), this);
         edit->setObjectName(QLatin1String(name));
         edit->setGeometry(kFieldLeft, top, kFieldWidth, kFieldHeight);
+        fieldsInReadingOrder_[static_cast<std::size_t>(index)] = edit;
         return edit;
     };
     const auto readout = [&](const char* name, int top) {
@@ -126,8 +131,9 @@ void TForm1::CreateControls()
     Label10 = caption("Label10", 152, 147, "quality factor (1/dumping)");
     Label11 = caption("Label11", 548, 76, "running theta");
     Label14 = caption("Label14", 568, 84, "running omega");
-    Shape22 = new SurfaceShape(QStringLiteral("Shape22"), QRect(13, 24, 756, 617), kPlotAreaColor, kPlotBorderColor,
-                               this);
+    Shape22 = new SurfaceShape(QStringLiteral("Shape22"),
+                               QRect(kPlotAreaLeft, kPlotAreaTop, kPlotAreaWidth, kPlotAreaHeight), kPlotAreaColor,
+                               kPlotBorderColor, this);
     Label16 = new SurfaceLabel(QStringLiteral("Label16"), QRect(184, 5, 406, 16),
                                QStringLiteral("2-D phase space of the dumped - enforced pendulum: omega vs. theta"),
                                LayoutFont(13), kTitleColor, SurfaceLabel::Sizing::ToText, false, this);
@@ -143,28 +149,29 @@ void TForm1::CreateControls()
     Label2 = caption("Label2", 88, 90, "force frequency");
     Label4 = caption("Label4", 248, 130, "No. first steps ommited");
     Label5 = caption("Label5", 280, 103, "vertical axis scale");
-    Edit1 = field("Edit1", 88, "0.6666666");
-    Edit2 = field("Edit2", 120, "1000");
-    Edit3 = field("Edit3", 24, "1");
-    Edit4 = field("Edit4", 152, "2.00");
+    Edit1 = field("Edit1", 88);
+    Edit2 = field("Edit2", 120);
+    Edit3 = field("Edit3", 24);
+    Edit4 = field("Edit4", 152);
     Button3 = button("Button3", QRect(784, 600, 113, 25), "Run");
     Button4 = button("Button4", QRect(904, 632, 97, 25), "Exit");
-    Edit10 = field("Edit10", 184, "1.5");
+    Edit10 = field("Edit10", 184);
     MaskEdit2 = readout("MaskEdit2", 568);
     MaskEdit3 = readout("MaskEdit3", 542);
     Button5 = button("Button5", QRect(784, 632, 113, 25), "Clear");
-    Edit6 = field("Edit6", 216, "2000000");
+    Edit6 = field("Edit6", 216);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(13, 648, 756, 9);
+    // Under the plotting area, as wide as it.
+    ProgressBar1->setGeometry(kPlotAreaLeft, 648, kPlotAreaWidth, 9);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setFocusPolicy(Qt::NoFocus);
-    Edit7 = field("Edit7", 56, "1");
+    Edit7 = field("Edit7", 56);
     Edit7->setFont(LayoutFont(11));
-    Edit8 = field("Edit8", 248, "355000");
-    Edit5 = field("Edit5", 280, "1");
+    Edit8 = field("Edit8", 248);
+    Edit5 = field("Edit5", 280);
 
     QPalette runPalette = Button3->palette();
     runPalette.setColor(QPalette::ButtonText, Qt::black);
@@ -303,10 +310,9 @@ void TForm1::ReadDecimalSeparator()
 
 FieldTexts TForm1::ReadFieldTexts() const
 {
-    const QLineEdit* const fields[kFieldCount] = {Edit3, Edit7, Edit1, Edit2, Edit4, Edit10, Edit6, Edit8, Edit5};
     FieldTexts texts;
-    for (int i = 0; i < kFieldCount; ++i)
-        texts[i] = fields[i]->text().toStdString();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = fieldsInReadingOrder_[i]->text().toStdString();
     return texts;
 }
 

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -120,6 +121,9 @@ private:
     SurfaceLabel* Label4 = nullptr;
     QLineEdit* Edit5 = nullptr;
     SurfaceLabel* Label5 = nullptr;
+
+    // The nine edit fields in reading order, as the field table names them.
+    std::array<QLineEdit*, kFieldCount> fieldsInReadingOrder_{};
 
     RasterCanvas raster_;
     WindowCanvas canvas_;
