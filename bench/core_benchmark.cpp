@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "sim/sampling_loop.h"
+#include "bench/core_run.h"
 
 namespace pendulum {
 namespace {
@@ -30,18 +30,13 @@ void SetStepCounters(benchmark::State& bench, std::int64_t stepsPerRun)
 template <DriveSource kSource>
 void BM_FullLoopWithReports(benchmark::State& bench)
 {
-    const RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
-    PendulumState state;
+    CoreRun run;
     for (auto _ : bench) {
-        PlotSchedule schedule = MakePlotSchedule(parameters);
-        state = MakePendulumState(parameters);
-        std::int64_t sampled = 0;
-        RunSamplingLoop(parameters, schedule, state,
-                        [&sampled](const StepReport& report) { sampled += report.sampled; }, kSource);
-        benchmark::DoNotOptimize(sampled);
+        run.Perform(kSource);
+        benchmark::DoNotOptimize(run.sampled);
     }
-    CheckFinalState(bench, state);
-    SetStepCounters(bench, parameters.stepCount + 1LL);
+    CheckFinalState(bench, run.state);
+    SetStepCounters(bench, run.parameters.stepCount + 1LL);
 }
 // As runs go: the drive cosines ahead on the second core; and all on one.
 BENCHMARK(BM_FullLoopWithReports<DriveSource::kAuto>)->Name("FullLoopWithReports/drive_ahead")->Unit(benchmark::kMillisecond);

@@ -7,20 +7,17 @@
 
 #include "cli/headless_window.h"
 #include "run/run_simulation.h"
-#include "sim/sampling_loop.h"
+#include "bench/core_run.h"
 
 namespace pendulum {
 namespace {
 
 void BM_BareSamplingLoop(benchmark::State& state)
 {
-    const RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
+    CoreRun run;
     for (auto _ : state) {
-        PlotSchedule schedule = MakePlotSchedule(parameters);
-        PendulumState pendulum = MakePendulumState(parameters);
-        RunSamplingLoop(parameters, schedule, pendulum,
-                        [](const StepReport& report) { benchmark::DoNotOptimize(report.progress); });
-        benchmark::DoNotOptimize(pendulum.theta);
+        run.Perform();
+        benchmark::DoNotOptimize(run.sampled);
     }
 }
 BENCHMARK(BM_BareSamplingLoop)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,11 @@
 // A bifurcation sweep's runs spread over the cores: the same small sweep with
 // one job and with one job per core. The full-size figure (500 amplitude
-// values, 200 transient and 200 recorded periods each) is
-//   time build/cli/pendulum-plot sweep --drive-frequency 0.6666666666666667 \
-//       --sweep force-amplitude=1.0:1.499:0.001 --skip-periods 200 --periods 200 --jobs N
+// values, 200 transient and 200 recorded periods each) is what
+//
+//     time build/cli/pendulum-plot sweep --drive-frequency 0.6666666666666667
+//         --sweep force-amplitude=1.0:1.499:0.001 --skip-periods 200 --periods 200 --jobs N
+//
+// takes.
 #include <benchmark/benchmark.h>
 
 #include <thread>

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "sim/sampling_loop.h"
+#include "bench/core_run.h"
 #include "ui/application.h"
 #include "ui/tform1.h"
 
@@ -17,13 +17,10 @@ namespace {
 
 void BM_CoreOnlyRun(benchmark::State& state)
 {
-    const RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
+    CoreRun run;
     for (auto _ : state) {
-        PlotSchedule schedule = MakePlotSchedule(parameters);
-        PendulumState pendulum = MakePendulumState(parameters);
-        std::int64_t sampled = 0;
-        RunSamplingLoop(parameters, schedule, pendulum, [&](const StepReport& report) { sampled += report.sampled; });
-        benchmark::DoNotOptimize(sampled);
+        run.Perform();
+        benchmark::DoNotOptimize(run.sampled);
     }
 }
 BENCHMARK(BM_CoreOnlyRun)->Unit(benchmark::kMillisecond)->MinTime(2);

@@ -1,6 +1,7 @@
 #include "cli/json_text.h"
 
 #include <array>
+#include <cmath>
 #include <charconv>
 #include <cstdint>
 
@@ -92,8 +93,17 @@ std::string JsonString(std::string_view bytes)
 
 std::string JsonNumber(double value)
 {
+    if (!std::isfinite(value))
+        return "null";
     std::array<char, 32> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string JsonSeconds(double seconds)
+{
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds, std::chars_format::fixed, 2);
     return std::string(buffer.data(), result.ptr);
 }
 

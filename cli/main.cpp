@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QString>
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -12,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_outputs.h"
 #include "cli/csv_rows.h"
+#include "cli/exit_status.h"
 #include "cli/headless_window.h"
 #include "cli/json_text.h"
 #include "cli/plot_options.h"
@@ -27,10 +28,6 @@
 
 namespace pendulum {
 namespace {
-
-constexpr int kExitRunFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitOutputFailed = 3;
 
 // Qt's own diagnostics (such as a missing runtime directory) would mix with
 // the run's message on standard error; only its errors get through.
@@ -72,12 +69,7 @@ std::string SummaryLine(const RunRecord& record, const HeadlessWindow& window,
     line += ",\"readoutTheta\":" + JsonString(window.ReadoutShown(Readout::Theta));
     line += ",\"readoutOmega\":" + JsonString(window.ReadoutShown(Readout::Omega));
     line += ",\"error\":" + JsonOrNull(error, [](const std::string& text) { return JsonString(text); });
-    char secondsText[32];
-    const auto written = std::to_chars(secondsText, secondsText + sizeof secondsText, seconds,
-                                       std::chars_format::fixed, 2);
-    line += ",\"seconds\":";
-    line.append(secondsText, written.ptr);
-    line += "}\n";
+    line += ",\"seconds\":" + JsonSeconds(seconds) + "}\n";
     return line;
 }
 
@@ -117,64 +109,43 @@ int RunStudy(StudyCommand command, std::span<const std::string> arguments, char*
     return RunStudyCommand(*options);
 }
 
-bool WriteAll(std::FILE* stream, const std::string& text)
-{
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
-}
-
 int Run(const PlotOptions& options)
 {
-    const bool csvToStdout = options.csvFile && *options.csvFile == "-";
-    std::FILE* csvStream = nullptr;
-    if (options.csvFile) {
-        csvStream = csvToStdout ? stdout : std::fopen(options.csvFile->c_str(), "wb");
-        if (!csvStream) {
-            std::fprintf(stderr, "pendulum-plot: cannot write CSV file '%s'\n", options.csvFile->c_str());
-            return kExitOutputFailed;
-        }
-    }
+    // Opened before the run, so that a typo in a folder costs nothing.
+    CommandOutputs outputs;
+    if (const std::optional<int> failed = outputs.Open(options.csvFile, options.pngFile))
+        return *failed;
 
     TerminalProgress progress(stderr);
     HeadlessWindow window(options.fields, options.decimalSeparator.value_or(SystemDecimalSeparator()), &progress);
     RunRecord record;
-    std::string csv(kCsvHeader);
-    if (csvStream)
-        record.onSampled = [&csv](const StepReport& report) { AppendCsvRow(csv, report); };
+    std::string row;
+    if (OutputFile* const csv = outputs.Csv()) {
+        // Rows go out as the run samples them: memory stays flat however
+        // long the run, and a reader of standard output gets them at once.
+        record.onSampled = [csv, &row](const StepReport& report) {
+            row.clear();
+            AppendCsvRow(row, report);
+            csv->Write(row);
+        };
+    }
 
-    std::optional<std::string> error;
+    CommandEnd end;
     const auto start = std::chrono::steady_clock::now();
     try {
+        if (outputs.Csv())
+            outputs.Csv()->Write(kCsvHeader);
         RunSimulation(window, &record);
     } catch (const RunError& failure) {
-        error = ErrorBoxText(failure.Message());
+        end.runError = ErrorBoxText(failure.Message());
+    } catch (const OutputFailure& failure) {
+        end.outputError = failure.what();  // the run stops: its results could not be kept
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.Finish();
 
-    if (error) {
-        // Written whole: a quoted field text may hold NUL bytes.
-        std::fwrite(error->data(), 1, error->size(), stderr);
-        std::fputc('\n', stderr);
-    }
-
-    int status = error ? kExitRunFailed : 0;
-    if (csvStream) {
-        const bool written = WriteAll(csvStream, csv);
-        if (!csvToStdout && std::fclose(csvStream) != 0)
-            status = kExitOutputFailed;
-        if (!written) {
-            std::fprintf(stderr, "pendulum-plot: cannot write CSV file '%s'\n", options.csvFile->c_str());
-            status = kExitOutputFailed;
-        }
-    }
-    if (options.pngFile) {
-        const QImage area = PlotAreaImage(window.Surface().Image());
-        if (!area.save(QString::fromLocal8Bit(options.pngFile->c_str()), "PNG")) {
-            std::fprintf(stderr, "pendulum-plot: cannot write PNG file '%s'\n", options.pngFile->c_str());
-            status = kExitOutputFailed;
-        }
-    }
-    if (!csvToStdout && !WriteAll(stdout, SummaryLine(record, window, error, seconds)))
+    int status = outputs.Finish(end, [&window] { return PlotAreaImage(window.Surface().Image()); });
+    if (!outputs.WriteSummary(SummaryLine(record, window, end.Error(), seconds)))
         status = kExitOutputFailed;
     return status;
 }
@@ -185,6 +156,7 @@ int Run(const PlotOptions& options)
 int main(int argc, char** argv)
 {
     using namespace pendulum;
+    RemoveTemporaryFilesOnInterrupt();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string usageError;
     if (!arguments.empty()) {

@@ -4,7 +4,6 @@
 #include <QPointF>
 #include <QString>
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -12,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "cli/command_outputs.h"
 #include "cli/csv_rows.h"
+#include "cli/exit_status.h"
 #include "cli/json_text.h"
 #include "cli/scatter_plot.h"
 #include "cli/system_decimal_separator.h"
@@ -27,12 +28,10 @@
 namespace pendulum {
 namespace {
 
-constexpr int kExitRunFailed = 1;
-constexpr int kExitOutputFailed = 3;
-
-// What every study command produces: CSV text, points to plot, a summary.
+// What every study command produces: CSV rows (written as they come),
+// points to plot, a summary.
 struct StudyResult {
-    std::string csv;
+    OutputFile* csv = nullptr;
     std::vector<QPointF> points;
     QString xLabel;
     QString yLabel;
@@ -60,6 +59,21 @@ void AppendRow(std::string& csv, std::initializer_list<double> numbers, std::int
     csv.push_back('\n');
 }
 
+void Emit(const StudyResult& result, std::string_view text)
+{
+    if (result.csv)
+        result.csv->Write(text);
+}
+
+void EmitRow(const StudyResult& result, std::initializer_list<double> numbers, std::int64_t leading)
+{
+    if (!result.csv)
+        return;
+    std::string row;
+    AppendRow(row, numbers, leading);
+    result.csv->Write(row);
+}
+
 std::string Member(const char* name, const std::string& value) { return ",\"" + std::string(name) + "\":" + value; }
 std::string Member(const char* name, double value) { return Member(name, JsonNumber(value)); }
 std::string Member(const char* name, std::int64_t value) { return Member(name, std::to_string(value)); }
@@ -77,7 +91,7 @@ void RunSection(const StudyOptions& options, const RunParameters& parameters, st
                 TerminalProgress& progress, StudyResult& result)
 {
     const SectionOptions section = ReadSectionOptions(options, separator);
-    result.csv = "period,theta,omega\n";
+    Emit(result, "period,theta,omega\n");
     result.xLabel = QStringLiteral("theta (rad)");
     result.yLabel = QStringLiteral("omega (rad per unit of time)");
     result.xRange = {-static_cast<double>(kPi), static_cast<double>(kPi)};
@@ -87,7 +101,7 @@ void RunSection(const StudyOptions& options, const RunParameters& parameters, st
         RunPoincareSection(
             parameters, section,
             [&](const SectionPoint& point) {
-                AppendRow(result.csv, {point.theta, point.omega}, point.period);
+                EmitRow(result, {point.theta, point.omega}, point.period);
                 result.points.emplace_back(point.theta, point.omega);
                 ++count;
             },
@@ -115,7 +129,7 @@ void RunSweep(const StudyOptions& options, const RunParameters& parameters, std:
     const int jobs = options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 
     if (options.shard == 1)
-        result.csv = "index,value,period,theta,omega\n";
+        Emit(result, "index,value,period,theta,omega\n");
     const std::string_view fieldName = kRunFields[static_cast<std::size_t>(options.sweepField)].option;
     result.xLabel = QString::fromLatin1(fieldName.data(), static_cast<qsizetype>(fieldName.size()));
     result.yLabel = QStringLiteral("omega at the section (rad per unit of time)");
@@ -146,7 +160,7 @@ void RunSweep(const StudyOptions& options, const RunParameters& parameters, std:
             return value;
         },
         [&](std::int64_t index, SweepValueResult&& value) {
-            result.csv += value.rows;
+            Emit(result, value.rows);
             points += static_cast<std::int64_t>(value.points.size());
             result.points.insert(result.points.end(), value.points.begin(), value.points.end());
             if (value.error) {
@@ -171,14 +185,14 @@ void RunLyapunovCommand(const StudyOptions& options, const RunParameters& parame
     lyapunov.skipPeriods = ReadCount(options.skipPeriods, "--skip-periods", 0);
     lyapunov.periods = ReadCount(options.periods, "--periods", 1);
     lyapunov.renormalizeEvery = static_cast<std::int32_t>(ReadCount(options.renormalizeEvery, "--renormalize-every", 1));
-    result.csv = "period,time,largest,sum\n";
+    Emit(result, "period,time,largest,sum\n");
     result.xLabel = QStringLiteral("drive periods");
     result.yLabel = QStringLiteral("largest exponent (per unit of time)");
 
     LyapunovEstimate last;
     try {
         RunLyapunov(parameters, lyapunov, [&](const LyapunovEstimate& estimate) {
-            AppendRow(result.csv, {estimate.time, estimate.largest, estimate.sum}, estimate.period);
+            EmitRow(result, {estimate.time, estimate.largest, estimate.sum}, estimate.period);
             result.points.emplace_back(static_cast<double>(estimate.period), estimate.largest);
             progress.Show(static_cast<int>(estimate.period * 100 / lyapunov.periods));
             last = estimate;
@@ -194,24 +208,19 @@ void RunLyapunovCommand(const StudyOptions& options, const RunParameters& parame
                   Member("drivePeriod", period);
 }
 
-bool WriteFile(const std::string& path, const std::string& text)
-{
-    std::FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-    if (file != stdout)
-        written = std::fclose(file) == 0 && written;
-    return written;
-}
-
 }  // namespace
 
 int RunStudyCommand(const StudyOptions& options)
 {
+    CommandOutputs outputs;
+    if (const std::optional<int> failed = outputs.Open(options.common.csvFile, options.common.pngFile))
+        return *failed;
+
     const std::string separator = options.common.decimalSeparator.value_or(SystemDecimalSeparator());
     TerminalProgress progress(stderr);
     StudyResult result;
+    result.csv = outputs.Csv();
+    CommandEnd end;
     const auto start = std::chrono::steady_clock::now();
     try {
         const RunParameters parameters = ReadRunParameters(options.common.fields, separator);
@@ -226,38 +235,24 @@ int RunStudyCommand(const StudyOptions& options)
             RunLyapunovCommand(options, parameters, progress, result);
             break;
         }
+        end.runError = result.error;
     } catch (const RunError& error) {
-        result.error = ErrorBoxText(error.Message());
+        end.runError = ErrorBoxText(error.Message());
+    } catch (const OutputFailure& failure) {
+        end.outputError = failure.what();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.Finish();
 
-    if (result.error) {
-        std::fwrite(result.error->data(), 1, result.error->size(), stderr);
-        std::fputc('\n', stderr);
-    }
-    int status = result.error ? kExitRunFailed : 0;
-    if (options.common.csvFile && !WriteFile(*options.common.csvFile, result.csv)) {
-        std::fprintf(stderr, "pendulum-plot: cannot write CSV file '%s'\n", options.common.csvFile->c_str());
+    int status = outputs.Finish(end, [&result] {
+        return ScatterPlot(result.points, result.xLabel, result.yLabel, result.xRange, result.yRange);
+    });
+    const std::optional<std::string>& error = end.Error();
+    const std::string line = "{\"command\":" + JsonString(StudyCommandName(options.command)) + result.json +
+                             Member("error", error ? JsonString(*error) : std::string("null")) +
+                             ",\"seconds\":" + JsonSeconds(seconds) + "}\n";
+    if (!outputs.WriteSummary(line))
         status = kExitOutputFailed;
-    }
-    if (options.common.pngFile) {
-        const QImage image = ScatterPlot(result.points, result.xLabel, result.yLabel, result.xRange, result.yRange);
-        if (!image.save(QString::fromLocal8Bit(options.common.pngFile->c_str()), "PNG")) {
-            std::fprintf(stderr, "pendulum-plot: cannot write PNG file '%s'\n", options.common.pngFile->c_str());
-            status = kExitOutputFailed;
-        }
-    }
-    if (!(options.common.csvFile && *options.common.csvFile == "-")) {
-        char secondsText[32];
-        const auto written =
-            std::to_chars(secondsText, secondsText + sizeof secondsText, seconds, std::chars_format::fixed, 2);
-        const std::string line = "{\"command\":" + JsonString(StudyCommandName(options.command)) + result.json +
-                                 Member("error", result.error ? JsonString(*result.error) : std::string("null")) +
-                                 ",\"seconds\":" + std::string(secondsText, written.ptr) + "}\n";
-        if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0)
-            status = kExitOutputFailed;
-    }
     return status;
 }
 

@@ -14,6 +14,9 @@
 namespace pendulum {
 namespace {
 
+// Products of two pixel distances and a factor of 2 pass 2^63.
+__extension__ typedef __int128 Int128;
+
 // A sans-serif face that the build machines install with the fonts-dejavu-core
 // package. Loaded by path so that text comes out the same on every platform
 // plugin, the offscreen one included, whatever font configuration the
@@ -61,7 +64,7 @@ void ForEachLinePixel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::in
     }
     for (std::int64_t i = first; i <= last; ++i) {
         const auto shift = static_cast<std::int64_t>(
-            (static_cast<__int128>(2) * i * minor + major) / (static_cast<__int128>(2) * major));
+            (static_cast<Int128>(2) * i * minor + major) / (static_cast<Int128>(2) * major));
         const std::int64_t m = minorStart + minorSign * shift;
         if (m < 0 || m >= minorLimit)
             continue;

@@ -36,8 +36,11 @@ double SweepValue(const SweepRange& range, std::int64_t index)
 IndexRange ShardOf(std::int64_t count, int shard, int shards)
 {
     const auto boundary = [&](std::int64_t k) {
-        // count * k / shards without overflow for any realistic count.
-        return static_cast<std::int64_t>((static_cast<__int128>(count) * k) / shards);
+        // count * k / shards exactly and without overflow: with count = q *
+        // shards + r, it is q * k + r * k / shards, and r * k < 2^62.
+        const std::int64_t q = count / shards;
+        const std::int64_t r = count % shards;
+        return q * k + r * k / shards;
     };
     return {boundary(shard - 1), boundary(shard)};
 }

@@ -19,7 +19,7 @@ class FakeWindow final : public RunWindow {
 public:
     struct Event {
         enum class Kind { Canvas, Repaint, SetText, ProgressMinimum, ProgressMaximum, ProgressPosition };
-        Kind kind;
+        Kind kind = Kind::Canvas;
         CanvasOperation operation;  // for Canvas
         Readout readout = Readout::Omega;
         std::string text;  // for SetText
@@ -29,6 +29,16 @@ public:
     FieldTexts texts = DefaultFieldTexts();
     std::string separator = ".";
     std::vector<Event> events;
+
+    void Add(Event::Kind kind, Readout readout, std::string text = {}, int value = 0)
+    {
+        Event event;
+        event.kind = kind;
+        event.readout = readout;
+        event.text = std::move(text);
+        event.value = value;
+        events.push_back(std::move(event));
+    }
     std::string readoutText[2] = {"     ", "     "};
     std::vector<std::string> shownOmega;  // what the omega read-out showed at each repaint
 
@@ -37,20 +47,20 @@ public:
     PlotCanvas& Canvas() override { return canvas_; }
     void RepaintReadout(Readout readout) override
     {
-        events.push_back({Event::Kind::Repaint, {}, readout});
+        Add(Event::Kind::Repaint, readout);
         if (readout == Readout::Omega)
             shownOmega.push_back(readoutText[0]);
     }
     void SetReadoutText(Readout readout, const std::string& text) override
     {
-        events.push_back({Event::Kind::SetText, {}, readout, text});
+        Add(Event::Kind::SetText, readout, text);
         readoutText[static_cast<int>(readout)] = text;
     }
-    void SetProgressMinimum(int minimum) override { events.push_back({Event::Kind::ProgressMinimum, {}, {}, {}, minimum}); }
-    void SetProgressMaximum(int maximum) override { events.push_back({Event::Kind::ProgressMaximum, {}, {}, {}, maximum}); }
+    void SetProgressMinimum(int minimum) override { Add(Event::Kind::ProgressMinimum, Readout::Omega, {}, minimum); }
+    void SetProgressMaximum(int maximum) override { Add(Event::Kind::ProgressMaximum, Readout::Omega, {}, maximum); }
     void SetProgressPosition(int position) override
     {
-        events.push_back({Event::Kind::ProgressPosition, {}, {}, {}, position});
+        Add(Event::Kind::ProgressPosition, Readout::Omega, {}, position);
     }
 
     std::vector<CanvasOperation> CanvasOperations() const
@@ -101,7 +111,10 @@ private:
     private:
         void Record(CanvasOperation operation)
         {
-            window_.events.push_back({Event::Kind::Canvas, std::move(operation)});
+            Event event;
+            event.kind = Event::Kind::Canvas;
+            event.operation = std::move(operation);
+            window_.events.push_back(std::move(event));
         }
         FakeWindow& window_;
     };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/output_file.h"
+
+namespace pendulum {
+
+// How a command ended: the run's error (the error box's text) or the output
+// failure that stopped it, if any.
+struct CommandEnd {
+    std::optional<std::string> runError;
+    std::optional<std::string> outputError;
+
+    // The "error" of the JSON summary.
+    const std::optional<std::string>& Error() const { return outputError ? outputError : runError; }
+};
+
+// The CSV and PNG outputs of any pendulum-plot command, with the steps all
+// commands share: check and open both before computing, keep what was
+// produced, report failures on standard error, write the JSON line.
+class CommandOutputs {
+public:
+    // Checks that the outputs differ and opens them. On failure, reports it
+    // and returns the exit status.
+    std::optional<int> Open(const std::optional<std::string>& csvPath, const std::optional<std::string>& pngPath);
+
+    OutputFile* Csv() const { return csv_.get(); }
+    bool CsvToStandardOutput() const { return csv_ && csv_->IsStandardOutput(); }
+
+    // Reports the end on standard error, commits the CSV, writes the PNG from
+    // image(), and gives the exit status.
+    int Finish(const CommandEnd& end, const std::function<QImage()>& image);
+
+    // The JSON summary on standard output, unless the CSV went there.
+    // Returns false when it could not be written.
+    bool WriteSummary(const std::string& line) const;
+
+private:
+    std::unique_ptr<OutputFile> csv_;
+    std::unique_ptr<OutputFile> png_;
+};
+
+}  // namespace pendulum

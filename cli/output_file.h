@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pendulum {
+
+// A write to an output that failed; what() names the file and the reason.
+class OutputFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One output file of a command. "-" is standard output, written as the rows
+// come. A path is written to a temporary file in the same folder, which takes
+// the path's place only once it is complete and on disk: a failed or
+// interrupted write leaves an existing file as it was and no partial one.
+class OutputFile {
+public:
+    // Opens the output before any computation, so that a missing or
+    // unwritable folder shows at once. Throws OutputFailure.
+    OutputFile(std::string path, std::string kind);
+    ~OutputFile();  // an output never committed leaves no trace
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool IsStandardOutput() const { return stream_ == stdout; }
+    const std::string& Path() const { return path_; }
+
+    // Throws OutputFailure.
+    void Write(std::string_view bytes);
+    // Flushes, syncs and renames over the path. Throws OutputFailure.
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(const char* what, int error);
+
+    std::string path_;
+    std::string kind_;  // "CSV", "PNG": for messages
+    std::string temporaryPath_;
+    std::FILE* stream_ = nullptr;
+    int mode_ = 0666;
+    std::chrono::steady_clock::time_point lastFlush_;
+};
+
+// Checks the outputs of a command before it computes anything: no two name
+// the same file. Returns the message of a usage error, if any.
+std::optional<std::string> SameOutputTwice(const std::vector<std::string>& paths);
+
+// On SIGINT, SIGTERM and SIGHUP the temporary files of uncommitted outputs
+// are removed before the process ends as the signal would end it.
+void RemoveTemporaryFilesOnInterrupt();
+
+}  // namespace pendulum
