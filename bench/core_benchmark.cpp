@@ -22,9 +22,8 @@ void CheckFinalState(benchmark::State& bench, const PendulumState& state)
 void SetStepCounters(benchmark::State& bench, std::int64_t stepsPerRun)
 {
     // Seconds per step, shown with an SI prefix ("95n" is 95 ns).
-    bench.counters["per_step"] = benchmark::Counter(static_cast<double>(stepsPerRun),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+    bench.counters["per_step"] = benchmark::Counter(
+        static_cast<double>(stepsPerRun), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 template <DriveSource kSource>
@@ -39,8 +38,12 @@ void BM_FullLoopWithReports(benchmark::State& bench)
     SetStepCounters(bench, run.parameters.stepCount + 1LL);
 }
 // As runs go: the drive cosines ahead on the second core; and all on one.
-BENCHMARK(BM_FullLoopWithReports<DriveSource::kAuto>)->Name("FullLoopWithReports/drive_ahead")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullLoopWithReports<DriveSource::kSameThread>)->Name("FullLoopWithReports/one_thread")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullLoopWithReports<DriveSource::kAuto>)
+    ->Name("FullLoopWithReports/drive_ahead")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullLoopWithReports<DriveSource::kSameThread>)
+    ->Name("FullLoopWithReports/one_thread")
+    ->Unit(benchmark::kMillisecond);
 
 // The stepper arithmetic alone, with the sine and cosine routines as policy.
 template <class Trig>

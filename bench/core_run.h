@@ -19,8 +19,8 @@ struct CoreRun {
         PlotSchedule schedule = MakePlotSchedule(parameters);
         state = MakePendulumState(parameters);
         sampled = 0;
-        RunSamplingLoop(parameters, schedule, state, [this](const StepReport& report) { sampled += report.sampled; },
-                        source);
+        RunSamplingLoop(
+            parameters, schedule, state, [this](const StepReport& report) { sampled += report.sampled; }, source);
     }
 };
 

@@ -5,9 +5,9 @@
 
 #include <QGuiApplication>
 
+#include "bench/core_run.h"
 #include "cli/headless_window.h"
 #include "run/run_simulation.h"
-#include "bench/core_run.h"
 
 namespace pendulum {
 namespace {

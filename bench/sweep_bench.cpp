@@ -34,7 +34,8 @@ void BM_SweepSections(benchmark::State& state)
                 RunParameters swept = parameters;
                 swept.forceAmplitude = SweepValue(range, index);
                 std::int64_t count = 0;
-                RunPoincareSection(swept, section, [&](const SectionPoint&) { ++count; }, [](std::int64_t) {});
+                RunPoincareSection(
+                    swept, section, [&](const SectionPoint&) { ++count; }, [](std::int64_t) {});
                 return count;
             },
             [&](std::int64_t, std::int64_t count) { points += count; });

@@ -2,19 +2,18 @@
 
 #include <utility>
 
-#include "run/real_to_text.h"
 #include "plot/window_geometry.h"
+#include "run/real_to_text.h"
 
 namespace pendulum {
 
 HeadlessWindow::HeadlessWindow(FieldTexts fields, std::string decimalSeparator, TerminalProgress* progress)
-    : fields_(std::move(fields)),
-      decimalSeparator_(std::move(decimalSeparator)),
-      progress_(progress),
-      canvas_(QSize(kClientWidth, kClientHeight)),
-      readouts_{ReadoutText(""), ReadoutText("")}
-{
-}
+    : fields_(std::move(fields))
+    , decimalSeparator_(std::move(decimalSeparator))
+    , progress_(progress)
+    , canvas_(QSize(kClientWidth, kClientHeight))
+    , readouts_{ReadoutText(""), ReadoutText("")}
+{}
 
 void HeadlessWindow::SetReadoutText(Readout readout, const std::string& text)
 {

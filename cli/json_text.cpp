@@ -1,8 +1,8 @@
 #include "cli/json_text.h"
 
 #include <array>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace pendulum {
@@ -68,13 +68,27 @@ std::string JsonString(std::string_view bytes)
             continue;
         }
         switch (c) {
-        case '"': json.append("\\\""); break;
-        case '\\': json.append("\\\\"); break;
-        case '\b': json.append("\\b"); break;
-        case '\f': json.append("\\f"); break;
-        case '\n': json.append("\\n"); break;
-        case '\r': json.append("\\r"); break;
-        case '\t': json.append("\\t"); break;
+        case '"':
+            json.append("\\\"");
+            break;
+        case '\\':
+            json.append("\\\\");
+            break;
+        case '\b':
+            json.append("\\b");
+            break;
+        case '\f':
+            json.append("\\f");
+            break;
+        case '\n':
+            json.append("\\n");
+            break;
+        case '\r':
+            json.append("\\r");
+            break;
+        case '\t':
+            json.append("\\t");
+            break;
         default:
             if (c < 0x20 || c == 0x7F) {
                 static constexpr char kHex[] = "0123456789abcdef";
@@ -103,7 +117,8 @@ std::string JsonNumber(double value)
 std::string JsonSeconds(double seconds)
 {
     std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds, std::chars_format::fixed, 2);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), seconds, std::chars_format::fixed, 2);
     return std::string(buffer.data(), result.ptr);
 }
 

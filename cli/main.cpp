@@ -21,8 +21,8 @@
 #include "cli/study_options.h"
 #include "cli/system_decimal_separator.h"
 #include "cli/terminal_progress.h"
-#include "run/error_box_text.h"
 #include "plot/plot_area_image.h"
+#include "run/error_box_text.h"
 #include "run/run_simulation.h"
 #include "sim/run_errors.h"
 
@@ -43,8 +43,8 @@ std::string JsonOrNull(const std::optional<Value>& value, Format format)
     return value ? format(*value) : std::string("null");
 }
 
-std::string SummaryLine(const RunRecord& record, const HeadlessWindow& window,
-                        const std::optional<std::string>& error, double seconds)
+std::string SummaryLine(const RunRecord& record, const HeadlessWindow& window, const std::optional<std::string>& error,
+                        double seconds)
 {
     std::optional<double> theta;
     std::optional<double> omega;

@@ -1,7 +1,7 @@
 #include "cli/output_file.h"
 
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>

@@ -126,7 +126,8 @@ frame again. Needs no display.
 
 Fields (each takes the text exactly as it would be typed into the field,
 blanks included; a field not given keeps its default text):
-)" + FieldOptionsHelp() + R"(A value may follow as the next argument, even when it starts with "-"
+)" + FieldOptionsHelp() +
+           R"(A value may follow as the next argument, even when it starts with "-"
 (--step-count -1), or after "=" (--step-count=-1, --start-theta=" 1.5 ").
 
 Other options:

@@ -32,8 +32,8 @@ double TickStep(double span)
 
 }  // namespace
 
-QImage ScatterPlot(const std::vector<QPointF>& points, const QString& xLabel, const QString& yLabel,
-                   AxisRange xRange, AxisRange yRange)
+QImage ScatterPlot(const std::vector<QPointF>& points, const QString& xLabel, const QString& yLabel, AxisRange xRange,
+                   AxisRange yRange)
 {
     const auto xOf = static_cast<qreal (QPointF::*)() const>(&QPointF::x);
     const auto yOf = static_cast<qreal (QPointF::*)() const>(&QPointF::y);

@@ -20,10 +20,10 @@
 #include "cli/terminal_progress.h"
 #include "run/error_box_text.h"
 #include "sim/lyapunov.h"
-#include "sim/run_fields.h"
 #include "sim/parameter_sweep.h"
 #include "sim/poincare_section.h"
 #include "sim/run_errors.h"
+#include "sim/run_fields.h"
 
 namespace pendulum {
 namespace {
@@ -149,8 +149,7 @@ void RunSweep(const StudyOptions& options, const RunParameters& parameters, std:
                 RunPoincareSection(
                     swept, section,
                     [&](const SectionPoint& point) {
-                        AppendRow(value.rows, {x, static_cast<double>(point.period), point.theta, point.omega},
-                                  index);
+                        AppendRow(value.rows, {x, static_cast<double>(point.period), point.theta, point.omega}, index);
                         value.points.emplace_back(x, point.omega);
                     },
                     [](std::int64_t) {});
@@ -184,7 +183,8 @@ void RunLyapunovCommand(const StudyOptions& options, const RunParameters& parame
     LyapunovOptions lyapunov;
     lyapunov.skipPeriods = ReadCount(options.skipPeriods, "--skip-periods", 0);
     lyapunov.periods = ReadCount(options.periods, "--periods", 1);
-    lyapunov.renormalizeEvery = static_cast<std::int32_t>(ReadCount(options.renormalizeEvery, "--renormalize-every", 1));
+    lyapunov.renormalizeEvery =
+        static_cast<std::int32_t>(ReadCount(options.renormalizeEvery, "--renormalize-every", 1));
     Emit(result, "period,time,largest,sum\n");
     result.xLabel = QStringLiteral("drive periods");
     result.yLabel = QStringLiteral("largest exponent (per unit of time)");
@@ -202,10 +202,8 @@ void RunLyapunovCommand(const StudyOptions& options, const RunParameters& parame
     }
     const double period = static_cast<double>(DrivePeriod(parameters.driveFrequency));
     result.json = Member("largest", last.largest) + Member("largestPerPeriod", last.largest * period) +
-                  Member("sum", last.sum) +
-                  Member("sumClosedForm", ClosedFormExponentSum(parameters.qualityFactor)) +
-                  Member("periods", last.period) + Member("time", last.time) +
-                  Member("drivePeriod", period);
+                  Member("sum", last.sum) + Member("sumClosedForm", ClosedFormExponentSum(parameters.qualityFactor)) +
+                  Member("periods", last.period) + Member("time", last.time) + Member("drivePeriod", period);
 }
 
 }  // namespace

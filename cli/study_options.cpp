@@ -79,7 +79,8 @@ std::optional<StudyOptions> ParseStudyOptions(StudyCommand command, std::span<co
                 split == std::string::npos ? std::nullopt : FieldOptionIndex("--" + value.substr(0, split));
             if (!field || !kRunFields[static_cast<std::size_t>(*field)].IsReal()) {
                 error = "option '--sweep' needs FIELD=START:STOP:STEP with a real field such as force-amplitude, "
-                        "not '" + value + "'";
+                        "not '" +
+                        value + "'";
                 return std::nullopt;
             }
             options.sweepField = *field;

@@ -63,8 +63,8 @@ private:
 
 bool IsRunMessage(const std::string& message, const FieldTexts& texts)
 {
-    for (const char* fixed : {"Floating point overflow", "Floating point division by zero",
-                              "Invalid floating point operation"}) {
+    for (const char* fixed :
+         {"Floating point overflow", "Floating point division by zero", "Invalid floating point operation"}) {
         if (message == fixed)
             return true;
     }

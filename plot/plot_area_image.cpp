@@ -15,8 +15,7 @@ QImage PlotAreaImage(const QImage& runLayer)
     QPainter painter(&area);
     painter.fillRect(QRect(1, 1, kPlotAreaWidth - 2, kPlotAreaHeight - 2),
                      QColor(kYellow.red, kYellow.green, kYellow.blue));
-    painter.drawImage(QPoint(0, 0), runLayer,
-                      QRect(kPlotAreaLeft, kPlotAreaTop, kPlotAreaWidth, kPlotAreaHeight));
+    painter.drawImage(QPoint(0, 0), runLayer, QRect(kPlotAreaLeft, kPlotAreaTop, kPlotAreaWidth, kPlotAreaHeight));
     return area;
 }
 

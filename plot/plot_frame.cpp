@@ -44,10 +44,7 @@ constexpr std::int32_t kZeroLabelRow = 338;
 
 // The frame's pixels per radian, stored as a double like every value the
 // frame keeps between operations.
-double PixelsPerRadian()
-{
-    return StoreDouble(static_cast<Extended>(kAxisRightEnd - kAxisLeft) / kTwoPiFrame);
-}
+double PixelsPerRadian() { return StoreDouble(static_cast<Extended>(kAxisRightEnd - kAxisLeft) / kTwoPiFrame); }
 
 // Distance in rows of omega tick j from the axis; ((j / 3) * 333) / 1.16 is
 // exactly the label offset K_j, which keeps tick and label together.

@@ -63,8 +63,8 @@ void ForEachLinePixel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::in
         last = std::min(last, majorStart);
     }
     for (std::int64_t i = first; i <= last; ++i) {
-        const auto shift = static_cast<std::int64_t>(
-            (static_cast<Int128>(2) * i * minor + major) / (static_cast<Int128>(2) * major));
+        const auto shift =
+            static_cast<std::int64_t>((static_cast<Int128>(2) * i * minor + major) / (static_cast<Int128>(2) * major));
         const std::int64_t m = minorStart + minorSign * shift;
         if (m < 0 || m >= minorLimit)
             continue;
@@ -78,15 +78,9 @@ void ForEachLinePixel(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::in
 
 }  // namespace
 
-RasterCanvas::RasterCanvas(QSize size) : image_(size, QImage::Format_ARGB32)
-{
-    Clear();
-}
+RasterCanvas::RasterCanvas(QSize size) : image_(size, QImage::Format_ARGB32) { Clear(); }
 
-void RasterCanvas::Clear()
-{
-    image_.fill(Qt::transparent);
-}
+void RasterCanvas::Clear() { image_.fill(Qt::transparent); }
 
 QFont RasterCanvas::PlotFont()
 {
@@ -103,20 +97,11 @@ QFont RasterCanvas::PlotFont()
     return font;
 }
 
-void RasterCanvas::SetPenColor(Rgb color)
-{
-    pen_ = color;
-}
+void RasterCanvas::SetPenColor(Rgb color) { pen_ = color; }
 
-void RasterCanvas::SetBrushColor(Rgb color)
-{
-    brush_ = color;
-}
+void RasterCanvas::SetBrushColor(Rgb color) { brush_ = color; }
 
-void RasterCanvas::MovePenTo(std::int32_t x, std::int32_t y)
-{
-    position_ = QPoint(x, y);
-}
+void RasterCanvas::MovePenTo(std::int32_t x, std::int32_t y) { position_ = QPoint(x, y); }
 
 void RasterCanvas::LineTo(std::int32_t x, std::int32_t y)
 {

@@ -15,8 +15,7 @@ bool DriveAhead::WorthIt(std::int64_t steps)
     return steps >= kMinimumSteps && std::thread::hardware_concurrency() >= 2;
 }
 
-DriveAhead::DriveAhead(double driveFrequency, double startPhase, std::int64_t steps)
-    : ring_(new Extended[kCapacity])
+DriveAhead::DriveAhead(double driveFrequency, double startPhase, std::int64_t steps) : ring_(new Extended[kCapacity])
 {
     producer_ = std::thread([this, driveFrequency, startPhase, steps] { Produce(driveFrequency, startPhase, steps); });
 }

@@ -96,8 +96,7 @@ inline std::int32_t TruncToInt32Low(Extended value) { return Low32(TruncToInt64(
 // set; the value must be a normal number. Built from its bits, so it is exact.
 inline Extended ExtendedFromParts(bool negative, std::uint64_t significand, int exponent)
 {
-    const auto signAndExponent =
-        static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (exponent + 63 + 16383));
+    const auto signAndExponent = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (exponent + 63 + 16383));
     Extended result = 0;
     std::memcpy(&result, &significand, sizeof significand);
     std::memcpy(reinterpret_cast<unsigned char*>(&result) + sizeof significand, &signAndExponent,

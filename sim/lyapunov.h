@@ -31,10 +31,7 @@ inline double ClosedFormExponentSum(double qualityFactor)
     return static_cast<double>(std::log(std::fabs(1 - Divide(dt, qualityFactor))) / dt);
 }
 
-inline Extended DrivePeriod(double driveFrequency)
-{
-    return kTwoPi / std::fabs(static_cast<Extended>(driveFrequency));
-}
+inline Extended DrivePeriod(double driveFrequency) { return kTwoPi / std::fabs(static_cast<Extended>(driveFrequency)); }
 
 // Both Lyapunov exponents of the stepped map from its exact tangent map:
 // with c = cos(theta after the step),
@@ -44,8 +41,7 @@ inline Extended DrivePeriod(double driveFrequency)
 // Gram-Schmidt every few steps; their log growths give the exponents.
 // onEstimate is called after every drive period with the running values.
 template <class OnEstimate>
-LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOptions& options,
-                             OnEstimate&& onEstimate)
+LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOptions& options, OnEstimate&& onEstimate)
 {
     EnsureFloatEnvironment();
     if (parameters.driveFrequency == 0)

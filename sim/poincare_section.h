@@ -65,8 +65,8 @@ void RunPoincareSection(const RunParameters& parameters, const SectionOptions& o
         StepPendulum(state, parameters);
         while (crossing <= total && (forward ? state.drivePhase >= target : state.drivePhase <= target)) {
             if (crossing > options.skipPeriods) {
-                const Extended t = (target - before.drivePhase) /
-                                   (static_cast<Extended>(state.drivePhase) - before.drivePhase);
+                const Extended t =
+                    (target - before.drivePhase) / (static_cast<Extended>(state.drivePhase) - before.drivePhase);
                 const Extended theta = before.theta + t * (static_cast<Extended>(state.theta) - before.theta);
                 const Extended omega = before.omega + t * (static_cast<Extended>(state.omega) - before.omega);
                 onPoint(SectionPoint{crossing - options.skipPeriods, WrapToPi(theta), StoreDouble(omega)});

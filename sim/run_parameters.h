@@ -43,8 +43,7 @@ FieldTexts DefaultFieldTexts();
 
 // Converts the texts one after another and stops at the first that fails,
 // with that failure; later texts are not looked at.
-RunParameters ReadRunParameters(const FieldTexts& texts,
-                                std::string_view decimalSeparator = kDefaultDecimalSeparator);
+RunParameters ReadRunParameters(const FieldTexts& texts, std::string_view decimalSeparator = kDefaultDecimalSeparator);
 
 // Steps between two plotted points: pi / (dt * f * r) rounded, computed
 // through three stored doubles. Throws EZeroDivide, EInvalidOp or EOverflow.

@@ -75,8 +75,7 @@ void SampleSteps(const RunParameters& parameters, PlotSchedule& schedule, Pendul
         const bool sampled = WrapAdd32(schedule.nextPlotStep, schedule.omittedSteps) <= i;
         if (sampled)
             schedule.nextPlotStep = WrapAdd32(schedule.nextPlotStep, schedule.plotInterval);
-        const StepReport report{i, sampled, pixel.x, pixel.y, state.omega, state.theta,
-                                ProgressPercent(i, lastStep)};
+        const StepReport report{i, sampled, pixel.x, pixel.y, state.omega, state.theta, ProgressPercent(i, lastStep)};
         onStep(report);
         if (i == lastStep)
             break;
@@ -89,8 +88,8 @@ void SampleSteps(const RunParameters& parameters, PlotSchedule& schedule, Pendul
 // a direct, inlinable call and allocates nothing. An error from any step or
 // from onStep ends the loop at once and leaves state and schedule as reached.
 template <StepObserver OnStep>
-void RunSamplingLoop(const RunParameters& parameters, PlotSchedule& schedule, PendulumState& state,
-                     OnStep&& onStep, DriveSource source = DriveSource::kAuto)
+void RunSamplingLoop(const RunParameters& parameters, PlotSchedule& schedule, PendulumState& state, OnStep&& onStep,
+                     DriveSource source = DriveSource::kAuto)
 {
     const std::int32_t lastStep = parameters.stepCount;
     if (lastStep < 0)
@@ -106,13 +105,16 @@ void RunSamplingLoop(const RunParameters& parameters, PlotSchedule& schedule, Pe
         }
     }
     if (ahead) {
-        detail::SampleSteps(parameters, schedule, state, [&](PendulumState& current) {
-            current.drivePhase = AdvanceDrivePhase(current.drivePhase, parameters.driveFrequency);
-            StepWithDriveCosine(current, parameters, ahead->Next());
-        }, onStep);
+        detail::SampleSteps(
+            parameters, schedule, state,
+            [&](PendulumState& current) {
+                current.drivePhase = AdvanceDrivePhase(current.drivePhase, parameters.driveFrequency);
+                StepWithDriveCosine(current, parameters, ahead->Next());
+            },
+            onStep);
     } else {
-        detail::SampleSteps(parameters, schedule, state,
-                            [&](PendulumState& current) { StepPendulum(current, parameters); }, onStep);
+        detail::SampleSteps(
+            parameters, schedule, state, [&](PendulumState& current) { StepPendulum(current, parameters); }, onStep);
     }
 }
 

@@ -157,9 +157,15 @@ Words<N> AddOrSubtract(const Words<N>& a, const Words<N>& b, bool subtract)
 }
 
 template <std::size_t N>
-Words<N> Add(const Words<N>& a, const Words<N>& b) { return AddOrSubtract(a, b, false); }
+Words<N> Add(const Words<N>& a, const Words<N>& b)
+{
+    return AddOrSubtract(a, b, false);
+}
 template <std::size_t N>
-Words<N> Subtract(const Words<N>& a, const Words<N>& b) { return AddOrSubtract(a, b, true); }
+Words<N> Subtract(const Words<N>& a, const Words<N>& b)
+{
+    return AddOrSubtract(a, b, true);
+}
 
 Wide DivideSmall(const Wide& a, std::uint64_t divisor)
 {
@@ -230,9 +236,10 @@ Extended ExactSineOrCosine(double x, bool wantSine)
         rExponent = e + 53;
     } else {
         // |x| * 2/pi = product * 2^(e - 640); the bit of weight 1 is at offset 63 + e.
-        const Words<11> product = Multiply(Words<1>{m}, Words<10>{
-            kTwoOverPiBits[0], kTwoOverPiBits[1], kTwoOverPiBits[2], kTwoOverPiBits[3], kTwoOverPiBits[4],
-            kTwoOverPiBits[5], kTwoOverPiBits[6], kTwoOverPiBits[7], kTwoOverPiBits[8], kTwoOverPiBits[9]});
+        const Words<11> product =
+            Multiply(Words<1>{m}, Words<10>{kTwoOverPiBits[0], kTwoOverPiBits[1], kTwoOverPiBits[2], kTwoOverPiBits[3],
+                                            kTwoOverPiBits[4], kTwoOverPiBits[5], kTwoOverPiBits[6], kTwoOverPiBits[7],
+                                            kTwoOverPiBits[8], kTwoOverPiBits[9]});
         const int unitOffset = 63 + e;
         k = static_cast<unsigned>(Extract<1>(product, unitOffset - 63)[0] & 3);
         Words<10> fraction = Extract<10>(product, unitOffset + 1);
@@ -243,8 +250,8 @@ Extended ExactSineOrCosine(double x, bool wantSine)
         }
         const int zeros = LeadingZeros(fraction);
         const Wide f = Extract<kWords>(fraction, zeros);  // |f| = f * 2^(-320 - zeros)
-        const Words<10> scaled = Multiply(f, Wide{kPiOverTwoBits[0], kPiOverTwoBits[1], kPiOverTwoBits[2],
-                                                  kPiOverTwoBits[3], kPiOverTwoBits[4]});
+        const Words<10> scaled = Multiply(
+            f, Wide{kPiOverTwoBits[0], kPiOverTwoBits[1], kPiOverTwoBits[2], kPiOverTwoBits[3], kPiOverTwoBits[4]});
         const int top = LeadingZeros(scaled);
         r = Extract<kWords>(scaled, top);
         rExponent = 1 - top - zeros;
@@ -338,8 +345,8 @@ bool TryRoundFraction(U128 value, Rounded& rounded)  // value / 2^128, not 0
 
 bool TryRoundProduct(U256 product, Rounded& rounded)  // product / 2^256, high half not 0
 {
-    const int shift = High(product.high) != 0 ? std::countl_zero(High(product.high))
-                                              : 64 + std::countl_zero(Low(product.high));
+    const int shift =
+        High(product.high) != 0 ? std::countl_zero(High(product.high)) : 64 + std::countl_zero(Low(product.high));
     const U128 top = shift == 0 ? product.high : (product.high << shift) | (product.low >> (128 - shift));
     return TryRound(top, -128 - shift, rounded);
 }
@@ -377,9 +384,7 @@ Extended SineOrCosine(double x, bool wantSine)
         const int shift = 64 - e;  // 54..125: the fraction starts at bit shift
         const int q = shift >> 6;
         const int b = shift & 63;
-        const auto word = [&](int i) {
-            return b == 0 ? w[i + q] : (w[i + q] >> b) | (w[i + q + 1] << (64 - b));
-        };
+        const auto word = [&](int i) { return b == 0 ? w[i + q] : (w[i + q] >> b) | (w[i + q + 1] << (64 - b)); };
         U128 f = Join(word(1), word(0));
         k = static_cast<unsigned>(word(2) & 3);
         if ((High(f) >> 63) != 0) {

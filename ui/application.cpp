@@ -20,8 +20,7 @@ Application::ErrorBoxHook& ErrorBoxHookSlot()
 
 }  // namespace
 
-Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv)
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     // Only the name: a display name would be appended to every window
     // caption by some platforms, and the main window's caption is fixed.
@@ -82,9 +81,6 @@ void Application::ShowError(const QString& message)
     box.exec();
 }
 
-void Application::SetErrorBoxHook(ErrorBoxHook hook)
-{
-    ErrorBoxHookSlot() = std::move(hook);
-}
+void Application::SetErrorBoxHook(ErrorBoxHook hook) { ErrorBoxHookSlot() = std::move(hook); }
 
 }  // namespace pendulum

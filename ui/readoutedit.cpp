@@ -9,8 +9,7 @@
 
 namespace pendulum {
 
-ReadoutEdit::ReadoutEdit(QWidget* parent)
-    : QLineEdit(parent)
+ReadoutEdit::ReadoutEdit(QWidget* parent) : QLineEdit(parent)
 {
     setMaxLength(kLength);
     setText(QString(kLength, QLatin1Char(' ')));
@@ -110,8 +109,8 @@ void ReadoutEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString typed = event->text();
-    const bool printable = !typed.isEmpty() && typed.at(0).isPrint()
-                           && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+    const bool printable =
+        !typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
     if (!printable) {
         QLineEdit::keyPressEvent(event);
         return;

@@ -14,8 +14,7 @@ class SurfaceShape : public QObject {
     Q_OBJECT
 
 public:
-    SurfaceShape(const QString& name, const QRect& geometry, const QColor& fill, const QColor& border,
-                 QObject* parent);
+    SurfaceShape(const QString& name, const QRect& geometry, const QColor& fill, const QColor& border, QObject* parent);
 
     QRect Geometry() const { return geometry_; }
 

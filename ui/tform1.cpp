@@ -50,10 +50,7 @@ constexpr int kCaptionHeight = 13;
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent)
-    , raster_(QSize(kOuterWidth, kOuterHeight))
-    , canvas_(raster_, *this)
+TForm1::TForm1(QWidget* parent) : QWidget(parent), raster_(QSize(kOuterWidth, kOuterHeight)), canvas_(raster_, *this)
 {
     setObjectName(QStringLiteral("Form1"));
     SetRunCommand(nullptr);
@@ -76,8 +73,8 @@ TForm1::~TForm1() = default;
 
 QString TForm1::Caption()
 {
-    return QStringLiteral("Davodure voridiruv") + QString(87, QLatin1Char(' '))
-           + QStringLiteral("ver_1_1a - initiation steps can be eventualy ommited");
+    return QStringLiteral("Davodure voridiruv") + QString(87, QLatin1Char(' ')) +
+           QStringLiteral("ver_1_1a - initiation steps can be eventualy ommited");
 }
 
 void TForm1::CreateControls()
@@ -85,8 +82,8 @@ void TForm1::CreateControls()
     const QFont captionFont = LayoutFont(11, true);
     const auto caption = [&](const char* name, int top, int width, const char* text) {
         return new SurfaceLabel(QLatin1String(name), QRect(kCaptionLeft, top, width, kCaptionHeight),
-                                QLatin1String(text), captionFont, kCaptionColor, SurfaceLabel::Sizing::ToText,
-                                false, this);
+                                QLatin1String(text), captionFont, kCaptionColor, SurfaceLabel::Sizing::ToText, false,
+                                this);
     };
     const auto field = [&](const char* name, int top) {
         const int index = FieldOfControl(name).value();
@@ -131,9 +128,9 @@ void TForm1::CreateControls()
     Label10 = caption("Label10", 152, 147, "quality factor (1/dumping)");
     Label11 = caption("Label11", 548, 76, "running theta");
     Label14 = caption("Label14", 568, 84, "running omega");
-    Shape22 = new SurfaceShape(QStringLiteral("Shape22"),
-                               QRect(kPlotAreaLeft, kPlotAreaTop, kPlotAreaWidth, kPlotAreaHeight), kPlotAreaColor,
-                               kPlotBorderColor, this);
+    Shape22 =
+        new SurfaceShape(QStringLiteral("Shape22"), QRect(kPlotAreaLeft, kPlotAreaTop, kPlotAreaWidth, kPlotAreaHeight),
+                         kPlotAreaColor, kPlotBorderColor, this);
     Label16 = new SurfaceLabel(QStringLiteral("Label16"), QRect(184, 5, 406, 16),
                                QStringLiteral("2-D phase space of the dumped - enforced pendulum: omega vs. theta"),
                                LayoutFont(13), kTitleColor, SurfaceLabel::Sizing::ToText, false, this);
@@ -256,10 +253,7 @@ void TForm1::PresentFrame()
         repaint(region);
 }
 
-void TForm1::Button4Click()
-{
-    QCoreApplication::quit();
-}
+void TForm1::Button4Click() { QCoreApplication::quit(); }
 
 void TForm1::Button5Click()
 {
@@ -316,20 +310,11 @@ FieldTexts TForm1::ReadFieldTexts() const
     return texts;
 }
 
-std::string TForm1::DecimalSeparator() const
-{
-    return decimalSeparator_;
-}
+std::string TForm1::DecimalSeparator() const { return decimalSeparator_; }
 
-PlotCanvas& TForm1::Canvas()
-{
-    return canvas_;
-}
+PlotCanvas& TForm1::Canvas() { return canvas_; }
 
-ReadoutEdit* TForm1::ReadoutFor(Readout readout) const
-{
-    return readout == Readout::Omega ? MaskEdit2 : MaskEdit3;
-}
+ReadoutEdit* TForm1::ReadoutFor(Readout readout) const { return readout == Readout::Omega ? MaskEdit2 : MaskEdit3; }
 
 void TForm1::RepaintReadout(Readout readout)
 {
@@ -351,15 +336,9 @@ void TForm1::SetReadoutText(Readout readout, const std::string& text)
     setReadoutText_[static_cast<int>(readout)] = QString::fromStdString(text);
 }
 
-void TForm1::SetProgressMinimum(int minimum)
-{
-    ProgressBar1->setMinimum(minimum);
-}
+void TForm1::SetProgressMinimum(int minimum) { ProgressBar1->setMinimum(minimum); }
 
-void TForm1::SetProgressMaximum(int maximum)
-{
-    ProgressBar1->setMaximum(maximum);
-}
+void TForm1::SetProgressMaximum(int maximum) { ProgressBar1->setMaximum(maximum); }
 
 void TForm1::SetProgressPosition(int position)
 {

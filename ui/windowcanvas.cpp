@@ -29,21 +29,11 @@ QRect VisiblePart(std::int64_t left, std::int64_t top, std::int64_t right, std::
 
 }  // namespace
 
-WindowCanvas::WindowCanvas(RasterCanvas& raster, QWidget& window)
-    : raster_(raster)
-    , window_(window)
-{
-}
+WindowCanvas::WindowCanvas(RasterCanvas& raster, QWidget& window) : raster_(raster), window_(window) {}
 
-void WindowCanvas::SetPenColor(Rgb color)
-{
-    raster_.SetPenColor(color);
-}
+void WindowCanvas::SetPenColor(Rgb color) { raster_.SetPenColor(color); }
 
-void WindowCanvas::SetBrushColor(Rgb color)
-{
-    raster_.SetBrushColor(color);
-}
+void WindowCanvas::SetBrushColor(Rgb color) { raster_.SetBrushColor(color); }
 
 void WindowCanvas::MovePenTo(std::int32_t x, std::int32_t y)
 {
@@ -55,8 +45,8 @@ void WindowCanvas::MovePenTo(std::int32_t x, std::int32_t y)
 void WindowCanvas::LineTo(std::int32_t x, std::int32_t y)
 {
     raster_.LineTo(x, y);
-    const QRect dirty = VisiblePart(std::min(x_, x), std::min(y_, y), std::max(x_, x), std::max(y_, y),
-                                    raster_.Image().size());
+    const QRect dirty =
+        VisiblePart(std::min(x_, x), std::min(y_, y), std::max(x_, x), std::max(y_, y), raster_.Image().size());
     MarkDirty(dirty);
     x_ = x;
     y_ = y;
@@ -93,10 +83,7 @@ void WindowCanvas::SetDeferred(bool deferred)
         window_.update(TakeDirty());
 }
 
-QRect WindowCanvas::TakeDirty()
-{
-    return std::exchange(dirty_, QRect());
-}
+QRect WindowCanvas::TakeDirty() { return std::exchange(dirty_, QRect()); }
 
 void WindowCanvas::SetPixel(std::int32_t x, std::int32_t y, Rgb color)
 {

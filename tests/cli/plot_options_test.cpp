@@ -30,9 +30,9 @@ TEST(PlotOptionsTest, NoArgumentsKeepTheDefaultTexts)
 
 TEST(PlotOptionsTest, EachFieldOptionSetsItsFieldInReadingOrder)
 {
-    const char* const names[] = {"--start-theta",     "--start-omega", "--drive-frequency",
-                                 "--plot-rate",       "--quality-factor", "--force-amplitude",
-                                 "--step-count",      "--omitted-steps",  "--vertical-scale"};
+    const char* const names[] = {"--start-theta", "--start-omega",    "--drive-frequency",
+                                 "--plot-rate",   "--quality-factor", "--force-amplitude",
+                                 "--step-count",  "--omitted-steps",  "--vertical-scale"};
     for (int field = 0; field < kFieldCount; ++field) {
         const std::optional<PlotOptions> options = Parse({names[field], "text"});
         ASSERT_TRUE(options) << names[field];
@@ -45,8 +45,8 @@ TEST(PlotOptionsTest, EachFieldOptionSetsItsFieldInReadingOrder)
 TEST(PlotOptionsTest, TakesValuesByteForByteInBothForms)
 {
     const std::optional<PlotOptions> options =
-        Parse({"--step-count", "-1", "--omitted-steps=-1000", "--start-theta", " 1.5 ", "--start-omega=",
-               "--plot-rate", "--csv", "--vertical-scale=a=b", "--force-amplitude", "\t\xff"});
+        Parse({"--step-count", "-1", "--omitted-steps=-1000", "--start-theta", " 1.5 ", "--start-omega=", "--plot-rate",
+               "--csv", "--vertical-scale=a=b", "--force-amplitude", "\t\xff"});
     ASSERT_TRUE(options);
     EXPECT_EQ(options->fields[6], "-1");
     EXPECT_EQ(options->fields[7], "-1000");
@@ -89,25 +89,21 @@ TEST_P(PlotOptionsUsageTest, RejectsWithAMessageNamingTheCulprit)
     EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, PlotOptionsUsageTest,
-    ::testing::Values(UsageCase{{"--bogus"}, "'--bogus'"},
-                      UsageCase{{"--bogus=1"}, "'--bogus'"},
-                      UsageCase{{"--step"}, "'--step'"},
-                      UsageCase{{"stray"}, "'stray'"},
-                      UsageCase{{"-x"}, "'-x'"},
-                      UsageCase{{"--png", "a.png", "--step-count"}, "'--step-count'"},
-                      UsageCase{{"--csv"}, "'--csv'"},
-                      UsageCase{{"--png="}, "'--png'"},
-                      UsageCase{{"--decimal-separator", ""}, "'--decimal-separator'"},
-                      UsageCase{{"--decimal-separator", ".,"}, "'--decimal-separator'"}));
+INSTANTIATE_TEST_SUITE_P(Errors, PlotOptionsUsageTest,
+                         ::testing::Values(UsageCase{{"--bogus"}, "'--bogus'"}, UsageCase{{"--bogus=1"}, "'--bogus'"},
+                                           UsageCase{{"--step"}, "'--step'"}, UsageCase{{"stray"}, "'stray'"},
+                                           UsageCase{{"-x"}, "'-x'"},
+                                           UsageCase{{"--png", "a.png", "--step-count"}, "'--step-count'"},
+                                           UsageCase{{"--csv"}, "'--csv'"}, UsageCase{{"--png="}, "'--png'"},
+                                           UsageCase{{"--decimal-separator", ""}, "'--decimal-separator'"},
+                                           UsageCase{{"--decimal-separator", ".,"}, "'--decimal-separator'"}));
 
 TEST(PlotOptionsTest, UsageTextDocumentsEveryOption)
 {
     const std::string usage = UsageText();
-    for (const char* option : {"--start-theta", "--start-omega", "--drive-frequency", "--plot-rate",
-                               "--quality-factor", "--force-amplitude", "--step-count", "--omitted-steps",
-                               "--vertical-scale", "--decimal-separator", "--png", "--csv", "--help"})
+    for (const char* option :
+         {"--start-theta", "--start-omega", "--drive-frequency", "--plot-rate", "--quality-factor", "--force-amplitude",
+          "--step-count", "--omitted-steps", "--vertical-scale", "--decimal-separator", "--png", "--csv", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -102,8 +102,7 @@ TEST_F(PlotToolTest, DefaultRunWritesSummaryCsvAndPng)
 
 TEST_F(PlotToolTest, InvalidFieldFailsBeforeDrawingAnything)
 {
-    const ToolResult result =
-        RunTool({"--start-theta", "abc", "--png", File("plot.png"), "--csv", File("plot.csv")});
+    const ToolResult result = RunTool({"--start-theta", "abc", "--png", File("plot.png"), "--csv", File("plot.csv")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.standardError, "'abc' is not a valid floating point value.\n");
 

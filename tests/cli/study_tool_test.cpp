@@ -48,12 +48,15 @@ protected:
 
 TEST_F(StudyTool, SectionOfAPeriodicRegimeIsOnePointAndOfAChaoticOneASpread)
 {
-    for (const auto& [amplitude, minClusters, maxClusters] :
-         {std::tuple{"1.35", 1, 1}, std::tuple{"1.5", 12, 16}}) {
+    for (const auto& [amplitude, minClusters, maxClusters] : {std::tuple{"1.35", 1, 1}, std::tuple{"1.5", 12, 16}}) {
         const ToolResult result = RunTool(QStringList{"section"} + kClassic
-                                           << "--force-amplitude" << amplitude << "--skip-periods"
-                                          << "150" << "--periods" << "16" << "--phase" << "0.5" << "--csv"
-                                          << File("section.csv") << "--png" << File("section.png"));
+                                          << "--force-amplitude" << amplitude << "--skip-periods"
+                                          << "150"
+                                          << "--periods"
+                                          << "16"
+                                          << "--phase"
+                                          << "0.5"
+                                          << "--csv" << File("section.csv") << "--png" << File("section.png"));
         ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
         const QJsonObject summary = result.Summary();
         EXPECT_EQ(summary["command"].toString(), "section");
@@ -79,9 +82,13 @@ TEST_F(StudyTool, SectionOfAPeriodicRegimeIsOnePointAndOfAChaoticOneASpread)
 
 TEST_F(StudyTool, SweepShowsPeriodDoublingIntoChaos)
 {
-    const ToolResult result = RunTool(QStringList{"sweep"} + kClassic
-                                       << "--sweep" << "force-amplitude=1.35:1.5:0.01" << "--skip-periods"
-                                      << "150" << "--periods" << "24" << "--csv" << File("sweep.csv"));
+    const ToolResult result = RunTool(QStringList{"sweep"} + kClassic << "--sweep"
+                                                                      << "force-amplitude=1.35:1.5:0.01"
+                                                                      << "--skip-periods"
+                                                                      << "150"
+                                                                      << "--periods"
+                                                                      << "24"
+                                                                      << "--csv" << File("sweep.csv"));
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     EXPECT_EQ(result.Summary()["values"].toInt(), 16);
 
@@ -97,14 +104,27 @@ TEST_F(StudyTool, SweepShowsPeriodDoublingIntoChaos)
 
 TEST_F(StudyTool, ShardedAndParallelSweepsEqualTheSerialOneByteForByte)
 {
-    const QStringList sweep = QStringList{"sweep"} + kClassic << "--sweep" << "force-amplitude=1.44:1.5:0.01"
-                                                    << "--skip-periods" << "5" << "--periods" << "4";
-    ASSERT_EQ(RunTool(QStringList(sweep) << "--jobs" << "1" << "--csv" << File("serial.csv")).exitCode, 0);
-    ASSERT_EQ(RunTool(QStringList(sweep) << "--jobs" << "3" << "--csv" << File("parallel.csv")).exitCode, 0);
+    const QStringList sweep = QStringList{"sweep"} + kClassic << "--sweep"
+                                                              << "force-amplitude=1.44:1.5:0.01"
+                                                              << "--skip-periods"
+                                                              << "5"
+                                                              << "--periods"
+                                                              << "4";
+    ASSERT_EQ(RunTool(QStringList(sweep) << "--jobs"
+                                         << "1"
+                                         << "--csv" << File("serial.csv"))
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunTool(QStringList(sweep) << "--jobs"
+                                         << "3"
+                                         << "--csv" << File("parallel.csv"))
+                  .exitCode,
+              0);
     QByteArray joined;
     for (const char* shard : {"1/3", "2/3", "3/3"}) {
-        const ToolResult result =
-            RunTool(QStringList(sweep) << "--shard" << shard << "--jobs" << "2" << "--csv" << File("shard.csv"));
+        const ToolResult result = RunTool(QStringList(sweep) << "--shard" << shard << "--jobs"
+                                                             << "2"
+                                                             << "--csv" << File("shard.csv"));
         ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
         const QByteArray part = ReadFile(File("shard.csv"));
         EXPECT_EQ(part.startsWith("index,"), QByteArray(shard) == "1/3") << shard;
@@ -118,19 +138,26 @@ TEST_F(StudyTool, ShardedAndParallelSweepsEqualTheSerialOneByteForByte)
 
 TEST_F(StudyTool, LyapunovReportsTheExponentsAndTheClosedFormSum)
 {
-    const ToolResult chaotic = RunTool(QStringList{"lyapunov"} + kClassic << "--skip-periods" << "10"
-                                                             << "--periods" << "60" << "--csv" << File("lyapunov.csv"));
+    const ToolResult chaotic = RunTool(QStringList{"lyapunov"} + kClassic << "--skip-periods"
+                                                                          << "10"
+                                                                          << "--periods"
+                                                                          << "60"
+                                                                          << "--csv" << File("lyapunov.csv"));
     ASSERT_EQ(chaotic.exitCode, 0) << chaotic.standardError.toStdString();
     const QJsonObject summary = chaotic.Summary();
     EXPECT_GT(summary["largest"].toDouble(), 0.05);
     EXPECT_NEAR(summary["sum"].toDouble(), summary["sumClosedForm"].toDouble(), 1e-9);
     EXPECT_NEAR(summary["sumClosedForm"].toDouble(), std::log(1 - 0.0001 / 2) / 0.0001, 1e-12);
-    EXPECT_NEAR(summary["largestPerPeriod"].toDouble(),
-                summary["largest"].toDouble() * 2 * M_PI / 0.6666666666666667, 1e-9);
+    EXPECT_NEAR(summary["largestPerPeriod"].toDouble(), summary["largest"].toDouble() * 2 * M_PI / 0.6666666666666667,
+                1e-9);
     EXPECT_EQ(Rows(ReadFile(File("lyapunov.csv")), "period,time,largest,sum").size(), 60u);
 
-    const ToolResult periodic = RunTool(QStringList{"lyapunov"} + kClassic << "--force-amplitude" << "0.9"
-                                                              << "--skip-periods" << "50" << "--periods" << "30");
+    const ToolResult periodic = RunTool(QStringList{"lyapunov"} + kClassic << "--force-amplitude"
+                                                                           << "0.9"
+                                                                           << "--skip-periods"
+                                                                           << "50"
+                                                                           << "--periods"
+                                                                           << "30");
     ASSERT_EQ(periodic.exitCode, 0);
     EXPECT_LT(periodic.Summary()["largest"].toDouble(), -0.1);
 }

@@ -22,13 +22,20 @@ TEST(PlotFrameTest, DrawsTheFortyFiveOperationsAtScaleOne)
 {
     const std::vector<CanvasOperation> expected = {
         PenColor(kRed),
-        MoveTo(13, 333), Line(769, 333),
-        MoveTo(511, 330), Line(511, 336),
-        MoveTo(631, 330), Line(631, 336),
-        MoveTo(751, 330), Line(751, 336),
-        MoveTo(271, 330), Line(271, 336),
-        MoveTo(151, 330), Line(151, 336),
-        MoveTo(31, 330), Line(31, 336),
+        MoveTo(13, 333),
+        Line(769, 333),
+        MoveTo(511, 330),
+        Line(511, 336),
+        MoveTo(631, 330),
+        Line(631, 336),
+        MoveTo(751, 330),
+        Line(751, 336),
+        MoveTo(271, 330),
+        Line(271, 336),
+        MoveTo(151, 330),
+        Line(151, 336),
+        MoveTo(31, 330),
+        Line(31, 336),
         BrushColor(kYellow),
         Text(508, 340, "1"),
         Text(628, 340, "2"),
@@ -37,13 +44,20 @@ TEST(PlotFrameTest, DrawsTheFortyFiveOperationsAtScaleOne)
         Text(265, 340, "-1"),
         Text(145, 340, "-2"),
         Text(25, 340, "-3"),
-        MoveTo(391, 24), Line(391, 641),
-        MoveTo(388, 237), Line(394, 237),
-        MoveTo(388, 428), Line(394, 428),
-        MoveTo(388, 141), Line(394, 141),
-        MoveTo(388, 524), Line(394, 524),
-        MoveTo(388, 45), Line(394, 45),
-        MoveTo(388, 620), Line(394, 620),
+        MoveTo(391, 24),
+        Line(391, 641),
+        MoveTo(388, 237),
+        Line(394, 237),
+        MoveTo(388, 428),
+        Line(394, 428),
+        MoveTo(388, 141),
+        Line(394, 141),
+        MoveTo(388, 524),
+        Line(394, 524),
+        MoveTo(388, 45),
+        Line(394, 45),
+        MoveTo(388, 620),
+        Line(394, 620),
         Text(379, 39, "3"),
         Text(379, 135, "2"),
         Text(379, 231, "1"),
@@ -105,12 +119,11 @@ TEST_P(PlotFrameScaleTest, PlacesOmegaTicksAndLabels)
 
 INSTANTIATE_TEST_SUITE_P(
     Scales, PlotFrameScaleTest,
-    ::testing::Values(
-        ScaledRows{0, {333, 333, 333, 333, 333, 333}, {327, 327, 327}, {333, 333, 333}},
-        ScaledRows{-1, {428, 237, 524, 141, 620, 45}, {614, 518, 422}, {244, 148, 51}},
-        ScaledRows{0.5, {285, 380, 237, 428, 189, 476}, {183, 231, 279}, {377, 425, 473}},
-        // 333 - 382.758... truncates toward zero to -49.
-        ScaledRows{2, {141, 524, -49, 715, -241, 907}, {-247, -55, 135}, {510, 702, 896}}));
+    ::testing::Values(ScaledRows{0, {333, 333, 333, 333, 333, 333}, {327, 327, 327}, {333, 333, 333}},
+                      ScaledRows{-1, {428, 237, 524, 141, 620, 45}, {614, 518, 422}, {244, 148, 51}},
+                      ScaledRows{0.5, {285, 380, 237, 428, 189, 476}, {183, 231, 279}, {377, 425, 473}},
+                      // 333 - 382.758... truncates toward zero to -49.
+                      ScaledRows{2, {141, 524, -49, 715, -241, 907}, {-247, -55, 135}, {510, 702, 896}}));
 
 TEST(PlotFrameTest, PassesTheLowThirtyTwoBitsOfARowBeyondThirtyTwoBits)
 {

@@ -25,17 +25,12 @@ TEST_P(ErrorBoxTextTest, AppendsAFullStopAfterCharactersAboveIt)
 INSTANTIATE_TEST_SUITE_P(
     Messages, ErrorBoxTextTest,
     ::testing::Values(BoxCase{"Invalid floating point operation", "Invalid floating point operation."},
-                      BoxCase{"'abc' is not a valid floating point value", "'abc' is not a valid floating point value."},
-                      BoxCase{"ends in 7", "ends in 7."},
-                      BoxCase{"ends in /", "ends in /."},
-                      BoxCase{"ends in \xc3\xa9", "ends in \xc3\xa9."},
-                      BoxCase{"already.", "already."},
-                      BoxCase{"quoted '", "quoted '"},
-                      BoxCase{"blank ", "blank "},
-                      BoxCase{"bang!", "bang!"},
-                      BoxCase{"(closed)", "(closed)"},
-                      BoxCase{"minus -", "minus -"},
-                      BoxCase{"", ""}));
+                      BoxCase{"'abc' is not a valid floating point value",
+                              "'abc' is not a valid floating point value."},
+                      BoxCase{"ends in 7", "ends in 7."}, BoxCase{"ends in /", "ends in /."},
+                      BoxCase{"ends in \xc3\xa9", "ends in \xc3\xa9."}, BoxCase{"already.", "already."},
+                      BoxCase{"quoted '", "quoted '"}, BoxCase{"blank ", "blank "}, BoxCase{"bang!", "bang!"},
+                      BoxCase{"(closed)", "(closed)"}, BoxCase{"minus -", "minus -"}, BoxCase{"", ""}));
 
 }  // namespace
 }  // namespace pendulum

@@ -81,7 +81,8 @@ public:
     }
     int Count(Event::Kind kind) const
     {
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.kind == kind; }));
+        return static_cast<int>(
+            std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.kind == kind; }));
     }
     int Pixels() const
     {

@@ -95,7 +95,8 @@ TEST(StepPendulumTest, UndrivenPendulumStillAdvancesThePhase)
     PendulumState state = MakePendulumState(parameters);
     StepPendulum(state, parameters);
     EXPECT_EQ(state.drivePhase, 6.666666000000001e-05);
-    const long double expected = (1 - 0.0001L / 2) * 1.00001 - std::sin(static_cast<long double>(1.000100001)) * 0.0001L;
+    const long double expected =
+        (1 - 0.0001L / 2) * 1.00001 - std::sin(static_cast<long double>(1.000100001)) * 0.0001L;
     EXPECT_NEAR(state.omega, static_cast<double>(expected), 1e-15);
 }
 
@@ -125,12 +126,12 @@ TEST_P(WrapAngleTest, FoldsByEvenMultiplesOfPi)
     EXPECT_NEAR(WrapAngle(GetParam().theta), GetParam().expected, 5e-10) << GetParam().theta;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Angles, WrapAngleTest,
-    testing::Values(WrapCase{4, -2.283185308}, WrapCase{-4, 2.283185308}, WrapCase{7, 0.716814692},
-                    WrapCase{-7, -0.716814692}, WrapCase{3.2, -3.083185308}, WrapCase{100, -0.530964928},
-                    WrapCase{9.42477, -3.141600616}, WrapCase{0, 0}, WrapCase{6.28318, -0.000005308},
-                    WrapCase{6.283183, -0.000002308}, WrapCase{-6.283183, 0.000002308}));
+INSTANTIATE_TEST_SUITE_P(Angles, WrapAngleTest,
+                         testing::Values(WrapCase{4, -2.283185308}, WrapCase{-4, 2.283185308}, WrapCase{7, 0.716814692},
+                                         WrapCase{-7, -0.716814692}, WrapCase{3.2, -3.083185308},
+                                         WrapCase{100, -0.530964928}, WrapCase{9.42477, -3.141600616}, WrapCase{0, 0},
+                                         WrapCase{6.28318, -0.000005308}, WrapCase{6.283183, -0.000002308},
+                                         WrapCase{-6.283183, 0.000002308}));
 
 TEST(WrapAngleTest, AnglesInsidePiAreUnchanged)
 {

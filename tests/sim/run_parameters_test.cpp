@@ -34,8 +34,8 @@ std::string MessageOf(const FieldTexts& texts, std::string_view separator = ".")
 TEST(ReadRunParametersTest, FirstFailingFieldInReadingOrderDecides)
 {
     FieldTexts texts = DefaultFieldTexts();
-    texts[0] = "one";      // Edit3
-    texts[6] = "2e6";      // Edit6
+    texts[0] = "one";  // Edit3
+    texts[6] = "2e6";  // Edit6
     EXPECT_EQ(MessageOf(texts), "'one' is not a valid floating point value");
     texts[0] = "1";
     EXPECT_EQ(MessageOf(texts), "'2e6' is not a valid integer value");
@@ -87,14 +87,14 @@ TEST_P(PlotIntervalTest, RoundsThroughStoredDoubles)
     EXPECT_EQ(ComputePlotInterval(DefaultsWith(c.field, c.text)), c.interval) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlotIntervalTest,
-    testing::Values(IntervalCase{kPlotRate, "1000", 47}, IntervalCase{kPlotRate, "0.5", 94248},
-                    IntervalCase{kPlotRate, "1", 47124}, IntervalCase{kPlotRate, "2000", 24},
-                    IntervalCase{kStepCount, "1", 47}, IntervalCase{kStepCount, "-2000000", 47},
-                    IntervalCase{kDriveFrequency, "-0.6666666", -47}, IntervalCase{kPlotRate, "-1000", -47},
-                    // 4294993012 steps per point: only the low 32 bits are kept.
-                    IntervalCase{kPlotRate, "1.0971821e-5", 25716}));
+INSTANTIATE_TEST_SUITE_P(Cases, PlotIntervalTest,
+                         testing::Values(IntervalCase{kPlotRate, "1000", 47}, IntervalCase{kPlotRate, "0.5", 94248},
+                                         IntervalCase{kPlotRate, "1", 47124}, IntervalCase{kPlotRate, "2000", 24},
+                                         IntervalCase{kStepCount, "1", 47}, IntervalCase{kStepCount, "-2000000", 47},
+                                         IntervalCase{kDriveFrequency, "-0.6666666", -47},
+                                         IntervalCase{kPlotRate, "-1000", -47},
+                                         // 4294993012 steps per point: only the low 32 bits are kept.
+                                         IntervalCase{kPlotRate, "1.0971821e-5", 25716}));
 
 TEST(PlotIntervalTest, DefaultScheduleStartsAtTheInterval)
 {

@@ -28,16 +28,16 @@ TEST_P(MapToPixelTest, RoundsTiesToEven)
         << c.wrappedTheta << ' ' << c.omega << ' ' << c.scale;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MapToPixelTest,
-    testing::Values(PixelCase{0, 0, 1, {391, 333}}, PixelCase{1, 1, 1, {510, 236}},
-                    PixelCase{0.5, 0.5, 1, {451, 284}}, PixelCase{1.5, 0, 1, {569, 333}},
-                    PixelCase{-1.5, 0, 1, {213, 333}}, PixelCase{0.5, 0.5, 2, {451, 235}},
-                    PixelCase{1, 1, 0.5, {510, 284}}, PixelCase{1, -1, 0.5, {510, 382}},
-                    PixelCase{0, 3, 1, {391, 42}}, PixelCase{0, -3, 1, {391, 624}},
-                    PixelCase{0, 1, 0, {391, 333}}, PixelCase{0, 1, -1, {391, 430}},
-                    PixelCase{3.14159265, 0, 1, {765, 333}}, PixelCase{-3.14159265, 0, 1, {17, 333}},
-                    PixelCase{0, 3e7, 1, {391, 1381847629}}));
+INSTANTIATE_TEST_SUITE_P(Table, MapToPixelTest,
+                         testing::Values(PixelCase{0, 0, 1, {391, 333}}, PixelCase{1, 1, 1, {510, 236}},
+                                         PixelCase{0.5, 0.5, 1, {451, 284}}, PixelCase{1.5, 0, 1, {569, 333}},
+                                         PixelCase{-1.5, 0, 1, {213, 333}}, PixelCase{0.5, 0.5, 2, {451, 235}},
+                                         PixelCase{1, 1, 0.5, {510, 284}}, PixelCase{1, -1, 0.5, {510, 382}},
+                                         PixelCase{0, 3, 1, {391, 42}}, PixelCase{0, -3, 1, {391, 624}},
+                                         PixelCase{0, 1, 0, {391, 333}}, PixelCase{0, 1, -1, {391, 430}},
+                                         PixelCase{3.14159265, 0, 1, {765, 333}},
+                                         PixelCase{-3.14159265, 0, 1, {17, 333}},
+                                         PixelCase{0, 3e7, 1, {391, 1381847629}}));
 
 TEST(MapToPixelTest, UsesThe80BitConstantNotTheDouble)
 {
@@ -79,15 +79,14 @@ TEST_P(GateTest, SampledStepsFollowTheSchedule)
     EXPECT_EQ(sampled, c.firstSampled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, GateTest,
-    testing::Values(GateCase{47, 0, {47, 94, 141, 188}}, GateCase{1, 0, {1, 2, 3, 4, 5}},
-                    GateCase{5, -5, {0, 5, 10}},
-                    GateCase{47, -1000, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                         34, 81, 128}},
-                    GateCase{0, 5, {5, 6, 7, 8}}, GateCase{-3, 5, {2, 3, 4, 5}},
-                    // The sum wraps past 2^31 - 1 and opens the gate from step 0.
-                    GateCase{47, 2147483640, {0, 1, 2, 3}}));
+INSTANTIATE_TEST_SUITE_P(Patterns, GateTest,
+                         testing::Values(GateCase{47, 0, {47, 94, 141, 188}}, GateCase{1, 0, {1, 2, 3, 4, 5}},
+                                         GateCase{5, -5, {0, 5, 10}},
+                                         GateCase{47, -1000, {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                                              12, 13, 14, 15, 16, 17, 18, 19, 20, 34, 81, 128}},
+                                         GateCase{0, 5, {5, 6, 7, 8}}, GateCase{-3, 5, {2, 3, 4, 5}},
+                                         // The sum wraps past 2^31 - 1 and opens the gate from step 0.
+                                         GateCase{47, 2147483640, {0, 1, 2, 3}}));
 
 TEST(SamplingLoopTest, NegativeStepCountDoesNothing)
 {
@@ -268,18 +267,21 @@ RecordedRun Record(const DriveCase& c, DriveSource source)
     RecordedRun run;
     run.state = MakePendulumState(parameters);
     try {
-        RunSamplingLoop(parameters, schedule, run.state, [&](const StepReport& report) {
-            if (report.step == c.observerFailsAt)
-                throw EInvalidOp();
-            ++run.reports;
-            run.Add(static_cast<std::uint64_t>(report.step));
-            run.Add(report.sampled);
-            run.Add(static_cast<std::uint32_t>(report.x));
-            run.Add(static_cast<std::uint32_t>(report.y));
-            run.Add(std::bit_cast<std::uint64_t>(report.omega));
-            run.Add(std::bit_cast<std::uint64_t>(report.theta));
-            run.Add(static_cast<std::uint64_t>(report.progress));
-        }, source);
+        RunSamplingLoop(
+            parameters, schedule, run.state,
+            [&](const StepReport& report) {
+                if (report.step == c.observerFailsAt)
+                    throw EInvalidOp();
+                ++run.reports;
+                run.Add(static_cast<std::uint64_t>(report.step));
+                run.Add(report.sampled);
+                run.Add(static_cast<std::uint32_t>(report.x));
+                run.Add(static_cast<std::uint32_t>(report.y));
+                run.Add(std::bit_cast<std::uint64_t>(report.omega));
+                run.Add(std::bit_cast<std::uint64_t>(report.theta));
+                run.Add(static_cast<std::uint64_t>(report.progress));
+            },
+            source);
     } catch (const RunError& error) {
         run.error = error.Message();
     }
@@ -301,15 +303,14 @@ TEST_P(DriveSourceTest, AheadOnAnotherCoreChangesNothing)
     EXPECT_EQ(ahead.state.previousOmega, own.state.previousOmega);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, DriveSourceTest,
-    testing::Values(DriveCase{"defaults", 0.6666666, 2.0, 2000000, -1},
-                    // the phase grows by 3e303 a step and leaves the double range
-                    DriveCase{"phaseOverflows", 3e307, 2.0, 200000, -1},
-                    DriveCase{"zeroQuality", 0.6666666, 0.0, 200000, -1},
-                    DriveCase{"observerFails", 0.6666666, 2.0, 200000, 123456},
-                    DriveCase{"justEnoughSteps", 0.6666666, 2.0, 50000, -1}),
-    [](const testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, DriveSourceTest,
+                         testing::Values(DriveCase{"defaults", 0.6666666, 2.0, 2000000, -1},
+                                         // the phase grows by 3e303 a step and leaves the double range
+                                         DriveCase{"phaseOverflows", 3e307, 2.0, 200000, -1},
+                                         DriveCase{"zeroQuality", 0.6666666, 0.0, 200000, -1},
+                                         DriveCase{"observerFails", 0.6666666, 2.0, 200000, 123456},
+                                         DriveCase{"justEnoughSteps", 0.6666666, 2.0, 50000, -1}),
+                         [](const testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
 
 TEST(DriveSourceTest, OverflowingPhaseFailsAtItsOwnStep)
 {

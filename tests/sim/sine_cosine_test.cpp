@@ -79,15 +79,41 @@ double Neighbour(double x, int steps)
 TEST(SineCosineTest, SpecialArgumentsAndTheEdgesOfEachPath)
 {
     const double cases[] = {
-        0.0, -0.0, 0x1p-1074, 0x1p-1022, 0x1.fffffffffffffp-1023, 1e-300,
+        0.0,
+        -0.0,
+        0x1p-1074,
+        0x1p-1022,
+        0x1.fffffffffffffp-1023,
+        1e-300,
         // sin x = x and cos x = 1 end at 2^-32; 3 * 2^-31 puts x - x^3/6 on a
         // midpoint that only the fifth-order term decides.
-        0x1p-33, 0x1.fffffffffffffp-33, 0x1p-32, 0x1.0000000000001p-32, 0x1p-31, 3 * 0x1p-31, 3 * 0x1p-32,
+        0x1p-33,
+        0x1.fffffffffffffp-33,
+        0x1p-32,
+        0x1.0000000000001p-32,
+        0x1p-31,
+        3 * 0x1p-31,
+        3 * 0x1p-32,
         // where the reduction starts, and the table's ends
-        0x1.fffffffffffffp-10, 0x1p-9, 0x1.fffffffffffffp-8, 0x1p-7, 0x1.fffffffffffffp-2, 0.5, M_PI_4,
-        Neighbour(M_PI_4, 1), 1.0, M_PI_2, M_PI, 1.5 * M_PI, 2 * M_PI,
+        0x1.fffffffffffffp-10,
+        0x1p-9,
+        0x1.fffffffffffffp-8,
+        0x1p-7,
+        0x1.fffffffffffffp-2,
+        0.5,
+        M_PI_4,
+        Neighbour(M_PI_4, 1),
+        1.0,
+        M_PI_2,
+        M_PI,
+        1.5 * M_PI,
+        2 * M_PI,
         // the top of the range: the largest doubles below 2^63, and 2^62
-        0x1p62, Neighbour(0x1p62, -1), 0x1.8p62, 0x1.fffffffffffffp62, 0x1.ffffffffffffep62,
+        0x1p62,
+        Neighbour(0x1p62, -1),
+        0x1.8p62,
+        0x1.fffffffffffffp62,
+        0x1.ffffffffffffep62,
     };
     Mismatches mismatches;
     for (const double x : cases) {

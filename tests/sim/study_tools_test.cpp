@@ -27,8 +27,8 @@ std::vector<double> SectionOmegas(const RunParameters& parameters, std::int64_t 
     SectionOptions options;
     options.skipPeriods = skip;
     options.periods = periods;
-    RunPoincareSection(parameters, options, [&](const SectionPoint& point) { omegas.push_back(point.omega); },
-                       [](std::int64_t) {});
+    RunPoincareSection(
+        parameters, options, [&](const SectionPoint& point) { omegas.push_back(point.omega); }, [](std::int64_t) {});
     return omegas;
 }
 
@@ -49,8 +49,8 @@ TEST_P(PeriodDoublingTest, SectionShowsThePeriodOfTheRegime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Amplitudes, PeriodDoublingTest,
-                         testing::Values(RegimeCase{"1.35", 1, 1}, RegimeCase{"1.45", 2, 2},
-                                         RegimeCase{"1.47", 4, 4}, RegimeCase{"1.5", 16, 24}));
+                         testing::Values(RegimeCase{"1.35", 1, 1}, RegimeCase{"1.45", 2, 2}, RegimeCase{"1.47", 4, 4},
+                                         RegimeCase{"1.5", 16, 24}));
 
 TEST(PoincareSectionTest, PointsAreNumberedAndWrapped)
 {
@@ -60,8 +60,9 @@ TEST(PoincareSectionTest, PointsAreNumberedAndWrapped)
     options.periods = 5;
     options.phase = 1.0;
     std::int64_t lastProgress = 0;
-    RunPoincareSection(Classic("1.5"), options, [&](const SectionPoint& p) { points.push_back(p); },
-                       [&](std::int64_t done) { lastProgress = done; });
+    RunPoincareSection(
+        Classic("1.5"), options, [&](const SectionPoint& p) { points.push_back(p); },
+        [&](std::int64_t done) { lastProgress = done; });
     ASSERT_EQ(points.size(), 5u);
     EXPECT_EQ(lastProgress, 8);
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -86,8 +87,8 @@ TEST(PoincareSectionTest, InterpolatesAtTheExactPhase)
     SectionOptions options;
     options.phase = 1;
     options.periods = 1;
-    RunPoincareSection(ReadRunParameters(texts), options, [&](const SectionPoint& p) { points.push_back(p); },
-                       [](std::int64_t) {});
+    RunPoincareSection(
+        ReadRunParameters(texts), options, [&](const SectionPoint& p) { points.push_back(p); }, [](std::int64_t) {});
     ASSERT_EQ(points.size(), 1u);
     EXPECT_NEAR(points[0].theta, 0.00101 * std::sin(1.0), 1e-7);
 }

@@ -38,7 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{"0,6666666", ",", 0.6666666}, RealCase{"1e0000000000000000003", ".", 1000.0},
                     RealCase{"0.0001", ".", 0.0001}, RealCase{"-0.0001", ".", -0.0001},
                     RealCase{"3.141592654", ".", 3.141592654}, RealCase{"97.104e-2", ".", 0.97104},
-                    RealCase{"1\xc2\xb7" "5", "\xc2\xb7", 1.5}));
+                    RealCase{"1\xc2\xb7"
+                             "5",
+                             "\xc2\xb7", 1.5}));
 
 struct InvalidCase {
     const char* text;
@@ -62,12 +64,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextToRealInvalid,
                          testing::Values(InvalidCase{"", "."}, InvalidCase{" ", "."}, InvalidCase{"-", "."},
                                          InvalidCase{"+", "."}, InvalidCase{"1,5", "."}, InvalidCase{"1.5.0", "."},
                                          InvalidCase{"1e5000", "."}, InvalidCase{"1e5001", "."},
-                                         InvalidCase{"\t1", "."}, InvalidCase{"1\t", "."},
-                                         InvalidCase{"- 1", "."}, InvalidCase{"1 e3", "."},
-                                         InvalidCase{"e3", "."}, InvalidCase{"0.6666666", ","},
-                                         InvalidCase{"1,000.5", "."}, InvalidCase{"1e3.", "."},
-                                         InvalidCase{"1e4999", "."}, InvalidCase{"1e50000", "."},
-                                         InvalidCase{"--1", "."}, InvalidCase{"0x10", "."}));
+                                         InvalidCase{"\t1", "."}, InvalidCase{"1\t", "."}, InvalidCase{"- 1", "."},
+                                         InvalidCase{"1 e3", "."}, InvalidCase{"e3", "."},
+                                         InvalidCase{"0.6666666", ","}, InvalidCase{"1,000.5", "."},
+                                         InvalidCase{"1e3.", "."}, InvalidCase{"1e4999", "."},
+                                         InvalidCase{"1e50000", "."}, InvalidCase{"--1", "."},
+                                         InvalidCase{"0x10", "."}));
 
 TEST(TextToRealTest, ExponentReadingStopsAtTheDigitThatReaches500)
 {
@@ -127,16 +129,17 @@ TEST_P(TextToIntegerValid, ReadsTheValue)
     EXPECT_EQ(TextToInteger(GetParam().text), GetParam().expected) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TextToIntegerValid,
-    testing::Values(IntegerCase{"2000000", 2000000}, IntegerCase{" 7", 7}, IntegerCase{"007", 7},
-                    IntegerCase{"$10", 16}, IntegerCase{"0x10", 16}, IntegerCase{"0X10", 16}, IntegerCase{"x10", 16},
-                    IntegerCase{"X1f", 31}, IntegerCase{"-$10", -16}, IntegerCase{"+$10", 16},
-                    IntegerCase{"$FFFFFFFF", -1}, IntegerCase{"$80000000", -2147483647 - 1},
-                    IntegerCase{"-$80000000", -2147483647 - 1}, IntegerCase{"$000000000000001", 1},
-                    IntegerCase{"-2147483648", -2147483647 - 1}, IntegerCase{"2147483647", 2147483647},
-                    IntegerCase{"+0", 0}, IntegerCase{"-0", 0}, IntegerCase{"0", 0},
-                    IntegerCase{"00000000000000000000000012", 12}));
+INSTANTIATE_TEST_SUITE_P(Texts, TextToIntegerValid,
+                         testing::Values(IntegerCase{"2000000", 2000000}, IntegerCase{" 7", 7}, IntegerCase{"007", 7},
+                                         IntegerCase{"$10", 16}, IntegerCase{"0x10", 16}, IntegerCase{"0X10", 16},
+                                         IntegerCase{"x10", 16}, IntegerCase{"X1f", 31}, IntegerCase{"-$10", -16},
+                                         IntegerCase{"+$10", 16}, IntegerCase{"$FFFFFFFF", -1},
+                                         IntegerCase{"$80000000", -2147483647 - 1},
+                                         IntegerCase{"-$80000000", -2147483647 - 1}, IntegerCase{"$000000000000001", 1},
+                                         IntegerCase{"-2147483648", -2147483647 - 1},
+                                         IntegerCase{"2147483647", 2147483647}, IntegerCase{"+0", 0},
+                                         IntegerCase{"-0", 0}, IntegerCase{"0", 0},
+                                         IntegerCase{"00000000000000000000000012", 12}));
 
 class TextToIntegerInvalid : public testing::TestWithParam<const char*> {};
 
@@ -153,8 +156,8 @@ TEST_P(TextToIntegerInvalid, QuotesTheWholeText)
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextToIntegerInvalid,
                          testing::Values("2147483648", "-2147483649", "7 ", "1e3", "1.0", "", " ", "$", "-", "0x",
-                                         "$123456789", "$1G", "99999999999999999999", "--1", "+-1", "- 1", "\t7",
-                                         "x", "$ 1"));
+                                         "$123456789", "$1G", "99999999999999999999", "--1", "+-1", "- 1", "\t7", "x",
+                                         "$ 1"));
 
 }  // namespace
 }  // namespace pendulum

@@ -24,7 +24,10 @@ struct CanvasOperation {
 
 inline CanvasOperation PenColor(Rgb color) { return {CanvasOperation::Kind::SetPenColor, 0, 0, {}, color}; }
 inline CanvasOperation BrushColor(Rgb color) { return {CanvasOperation::Kind::SetBrushColor, 0, 0, {}, color}; }
-inline CanvasOperation MoveTo(std::int32_t x, std::int32_t y) { return {CanvasOperation::Kind::MovePenTo, x, y, {}, {}}; }
+inline CanvasOperation MoveTo(std::int32_t x, std::int32_t y)
+{
+    return {CanvasOperation::Kind::MovePenTo, x, y, {}, {}};
+}
 inline CanvasOperation Line(std::int32_t x, std::int32_t y) { return {CanvasOperation::Kind::LineTo, x, y, {}, {}}; }
 inline CanvasOperation Text(std::int32_t x, std::int32_t y, std::string text)
 {
@@ -33,7 +36,8 @@ inline CanvasOperation Text(std::int32_t x, std::int32_t y, std::string text)
 
 inline std::ostream& operator<<(std::ostream& out, const CanvasOperation& op)
 {
-    static const char* const kNames[] = {"SetPenColor", "SetBrushColor", "MovePenTo", "LineTo", "DrawTextAt", "SetPixel"};
+    static const char* const kNames[] = {"SetPenColor", "SetBrushColor", "MovePenTo",
+                                         "LineTo",      "DrawTextAt",    "SetPixel"};
     out << kNames[static_cast<int>(op.kind)] << "(";
     switch (op.kind) {
     case CanvasOperation::Kind::SetPenColor:

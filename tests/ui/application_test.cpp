@@ -27,8 +27,7 @@ public:
     BoxRecorder()
     {
         Application::SetErrorBoxHook([this](QMessageBox& box) {
-            boxes << ShownBox{box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
-                              box.windowModality()};
+            boxes << ShownBox{box.windowTitle(), box.text(), box.icon(), box.standardButtons(), box.windowModality()};
         });
     }
     ~BoxRecorder() { Application::SetErrorBoxHook({}); }
@@ -57,14 +56,22 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << "/usr/local/bin/pendulum" << "pendulum";
-        QTest::newRow("upper case after the first") << "/opt/PENDULUM" << "Pendulum";
-        QTest::newRow("first keeps its case") << "/opt/pENDULUM" << "pendulum";
-        QTest::newRow("cut before the first dot") << "/x/Pendel.Run.exe" << "Pendel";
-        QTest::newRow("dot in a folder") << "/home/a.b/Tool" << "Tool";
-        QTest::newRow("digits and signs kept") << "/x/Ver_1-2B" << "Ver_1-2b";
-        QTest::newRow("no folder") << "Sim.bin" << "Sim";
-        QTest::newRow("starts with a dot") << "/x/.hidden" << "";
+        QTest::newRow("plain") << "/usr/local/bin/pendulum"
+                               << "pendulum";
+        QTest::newRow("upper case after the first") << "/opt/PENDULUM"
+                                                    << "Pendulum";
+        QTest::newRow("first keeps its case") << "/opt/pENDULUM"
+                                              << "pendulum";
+        QTest::newRow("cut before the first dot") << "/x/Pendel.Run.exe"
+                                                  << "Pendel";
+        QTest::newRow("dot in a folder") << "/home/a.b/Tool"
+                                         << "Tool";
+        QTest::newRow("digits and signs kept") << "/x/Ver_1-2B"
+                                               << "Ver_1-2b";
+        QTest::newRow("no folder") << "Sim.bin"
+                                   << "Sim";
+        QTest::newRow("starts with a dot") << "/x/.hidden"
+                                           << "";
     }
 
     void titleComesFromProgramFileName()
@@ -83,19 +90,29 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Floating point overflow" << "Floating point overflow.";
-        QTest::newRow("digit") << "Error 42" << "Error 42.";
-        QTest::newRow("slash, just above the point") << "a/" << "a/.";
+        QTest::newRow("letter") << "Floating point overflow"
+                                << "Floating point overflow.";
+        QTest::newRow("digit") << "Error 42"
+                               << "Error 42.";
+        QTest::newRow("slash, just above the point") << "a/"
+                                                     << "a/.";
         QTest::newRow("quote of a conversion error") << "'x' is not a valid integer value"
                                                      << "'x' is not a valid integer value.";
-        QTest::newRow("ends in a point") << "Done." << "Done.";
-        QTest::newRow("ends in a blank") << "Done " << "Done ";
-        QTest::newRow("ends in a quote") << "bad 'x'" << "bad 'x'";
-        QTest::newRow("exclamation mark") << "Stop!" << "Stop!";
-        QTest::newRow("closing parenthesis") << "(rad)" << "(rad)";
-        QTest::newRow("minus, just below the point") << "x-" << "x-";
+        QTest::newRow("ends in a point") << "Done."
+                                         << "Done.";
+        QTest::newRow("ends in a blank") << "Done "
+                                         << "Done ";
+        QTest::newRow("ends in a quote") << "bad 'x'"
+                                         << "bad 'x'";
+        QTest::newRow("exclamation mark") << "Stop!"
+                                          << "Stop!";
+        QTest::newRow("closing parenthesis") << "(rad)"
+                                             << "(rad)";
+        QTest::newRow("minus, just below the point") << "x-"
+                                                     << "x-";
         QTest::newRow("non-ASCII letter") << QString::fromUtf8("Überlauf ä") << QString::fromUtf8("Überlauf ä.");
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void messageGetsAFullStop()

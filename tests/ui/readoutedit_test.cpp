@@ -20,15 +20,24 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("cursorAfter");
-        QTest::newRow("letter refused") << "     " << 0 << "a" << "     " << 0;
-        QTest::newRow("sign and digits into blanks") << "     " << 0 << "-12" << "-12  " << 3;
-        QTest::newRow("overtypes, never inserts") << "12345" << 1 << "9" << "19345" << 2;
-        QTest::newRow("blank and plus") << "12345" << 0 << " +" << " +345" << 2;
-        QTest::newRow("decimal point refused") << "12   " << 2 << "." << "12   " << 2;
-        QTest::newRow("comma refused") << "12   " << 2 << "," << "12   " << 2;
-        QTest::newRow("exponent letter refused") << "2    " << 1 << "E" << "2    " << 1;
-        QTest::newRow("nothing beyond the fifth") << "1234 " << 4 << "56" << "12345" << 5;
-        QTest::newRow("refused keys do not stop later ones") << "     " << 0 << "1x2" << "12   " << 2;
+        QTest::newRow("letter refused") << "     " << 0 << "a"
+                                        << "     " << 0;
+        QTest::newRow("sign and digits into blanks") << "     " << 0 << "-12"
+                                                     << "-12  " << 3;
+        QTest::newRow("overtypes, never inserts") << "12345" << 1 << "9"
+                                                  << "19345" << 2;
+        QTest::newRow("blank and plus") << "12345" << 0 << " +"
+                                        << " +345" << 2;
+        QTest::newRow("decimal point refused") << "12   " << 2 << "."
+                                               << "12   " << 2;
+        QTest::newRow("comma refused") << "12   " << 2 << ","
+                                       << "12   " << 2;
+        QTest::newRow("exponent letter refused") << "2    " << 1 << "E"
+                                                 << "2    " << 1;
+        QTest::newRow("nothing beyond the fifth") << "1234 " << 4 << "56"
+                                                  << "12345" << 5;
+        QTest::newRow("refused keys do not stop later ones") << "     " << 0 << "1x2"
+                                                             << "12   " << 2;
     }
 
     void typingOvertypesOnlyAllowedCharacters()
@@ -113,13 +122,20 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("cut") << "0.6666666" << "0.666";
-        QTest::newRow("filled") << "7" << "7    ";
-        QTest::newRow("exponent") << "2E-5" << "2E-5 ";
-        QTest::newRow("comma separator last") << "1234,5" << "1234,";
-        QTest::newRow("negative") << "-1.23456789012345" << "-1.23";
-        QTest::newRow("exactly five") << "1E15 " << "1E15 ";
-        QTest::newRow("empty") << "" << "     ";
+        QTest::newRow("cut") << "0.6666666"
+                             << "0.666";
+        QTest::newRow("filled") << "7"
+                                << "7    ";
+        QTest::newRow("exponent") << "2E-5"
+                                  << "2E-5 ";
+        QTest::newRow("comma separator last") << "1234,5"
+                                              << "1234,";
+        QTest::newRow("negative") << "-1.23456789012345"
+                                  << "-1.23";
+        QTest::newRow("exactly five") << "1E15 "
+                                      << "1E15 ";
+        QTest::newRow("empty") << ""
+                               << "     ";
     }
 
     void programTextIsCutOrFilledButNotFiltered()

@@ -94,11 +94,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("frameDrawn");
-        QTest::newRow("invalid real") << "Edit3" << "1.5.0" << "'1.5.0' is not a valid floating point value." << false;
-        QTest::newRow("invalid integer") << "Edit6" << "2e6" << "'2e6' is not a valid integer value." << false;
-        QTest::newRow("zero steps") << "Edit6" << "0" << "Invalid floating point operation." << true;
-        QTest::newRow("zero rate") << "Edit2" << "0" << "Floating point division by zero." << true;
-        QTest::newRow("growing omega") << "Edit4" << "-0.0001" << "Invalid floating point operation." << true;
+        QTest::newRow("invalid real") << "Edit3"
+                                      << "1.5.0"
+                                      << "'1.5.0' is not a valid floating point value." << false;
+        QTest::newRow("invalid integer") << "Edit6"
+                                         << "2e6"
+                                         << "'2e6' is not a valid integer value." << false;
+        QTest::newRow("zero steps") << "Edit6"
+                                    << "0"
+                                    << "Invalid floating point operation." << true;
+        QTest::newRow("zero rate") << "Edit2"
+                                   << "0"
+                                   << "Floating point division by zero." << true;
+        QTest::newRow("growing omega") << "Edit4"
+                                       << "-0.0001"
+                                       << "Invalid floating point operation." << true;
     }
 
     void failingRunsReportOnceAndKeepWhatTheyDrew()

@@ -3,8 +3,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyleHints>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -203,8 +203,8 @@ private slots:
     {
         TForm1 form;
         QCOMPARE(form.windowTitle().size(), 157);
-        QCOMPARE(form.windowTitle(), QStringLiteral("Davodure voridiruv") + QString(87, QLatin1Char(' '))
-                                         + QStringLiteral("ver_1_1a - initiation steps can be eventualy ommited"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Davodure voridiruv") + QString(87, QLatin1Char(' ')) +
+                                         QStringLiteral("ver_1_1a - initiation steps can be eventualy ommited"));
         // Placed where the layout puts it, not by the system.
         QVERIFY(form.testAttribute(Qt::WA_Moved));
         QCOMPARE(form.pos(), QPoint(-4, -4));
@@ -245,8 +245,7 @@ private slots:
         QTest::newRow("Label5") << "vertical axis scale" << 11 << true;
         QTest::newRow("Label11") << "running theta" << 11 << true;
         QTest::newRow("Label14") << "running omega" << 11 << true;
-        QTest::newRow("Label16") << "2-D phase space of the dumped - enforced pendulum: omega vs. theta" << 13
-                                 << false;
+        QTest::newRow("Label16") << "2-D phase space of the dumped - enforced pendulum: omega vs. theta" << 13 << false;
     }
 
     void controlsShowTheirDefaults()
@@ -291,7 +290,7 @@ private slots:
     void tabVisitsControlsInTabOrder()
     {
         QFETCH(bool, backwards);
-        QStringList expected = {"Edit2",   "Edit3",   "Edit4", "Button3", "Button4", "Edit10", "MaskEdit2",
+        QStringList expected = {"Edit2",     "Edit3",   "Edit4", "Button3", "Button4", "Edit10", "MaskEdit2",
                                 "MaskEdit3", "Button5", "Edit6", "Edit7",   "Edit8",   "Edit5",  "Edit1"};
         if (backwards) {
             std::reverse(expected.begin(), expected.end());
@@ -334,7 +333,7 @@ private slots:
     void runWindowReachesTheRightControls()
     {
         TForm1 form;
-        const char* const readingOrder[] = {"Edit3", "Edit7", "Edit1", "Edit2", "Edit4",
+        const char* const readingOrder[] = {"Edit3",  "Edit7", "Edit1", "Edit2", "Edit4",
                                             "Edit10", "Edit6", "Edit8", "Edit5"};
         for (const char* name : readingOrder)
             form.findChild<QLineEdit*>(QLatin1String(name))->setText(QLatin1String(name));
@@ -368,8 +367,8 @@ private slots:
         QCOMPARE(image.pixel(400, 300), kYellowPixel);
         QCOMPARE(image.pixel(14, 25), kYellowPixel);
         QCOMPARE(image.pixel(767, 639), kYellowPixel);
-        for (const QPoint border : {QPoint(13, 300), QPoint(768, 300), QPoint(400, 24), QPoint(400, 640),
-                                    QPoint(13, 24), QPoint(768, 640)})
+        for (const QPoint border :
+             {QPoint(13, 300), QPoint(768, 300), QPoint(400, 24), QPoint(400, 640), QPoint(13, 24), QPoint(768, 640)})
             QCOMPARE(image.pixel(border), kBlackPixel);
         for (const QPoint outside : {QPoint(12, 300), QPoint(769, 300), QPoint(400, 23), QPoint(400, 641)})
             QCOMPARE(image.pixel(outside), kMaroonPixel);
