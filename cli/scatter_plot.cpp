@@ -86,7 +86,9 @@ QImage ScatterPlot(const std::vector<QPointF>& points, const QString& xLabel, co
     }
     painter.drawText(plot.center().x() - metrics.horizontalAdvance(xLabel) / 2, kHeight - 12, xLabel);
     painter.save();
-    painter.translate(16, plot.center().y() + metrics.horizontalAdvance(yLabel) / 2);
+    // Whole pixels: the label's centre rounds down, as everywhere on the plot.
+    const int halfLabel = metrics.horizontalAdvance(yLabel) / 2;
+    painter.translate(16, plot.center().y() + halfLabel);
     painter.rotate(-90);
     painter.drawText(0, 0, yLabel);
     painter.restore();

@@ -113,7 +113,7 @@ std::optional<StudyOptions> ParseStudyOptions(StudyCommand command, std::span<co
 
 std::string StudyUsageText(StudyCommand command)
 {
-    const std::string common = R"(
+    std::string common = R"(
 The nine field options of a plain run (--start-theta, --start-omega,
 --drive-frequency, --plot-rate, --quality-factor, --force-amplitude,
 --step-count, --omitted-steps, --vertical-scale) set the start and the

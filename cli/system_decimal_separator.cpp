@@ -11,7 +11,7 @@ std::string SystemDecimalSeparator()
 {
     // QLocale resolves the variables itself from its own locale data, so a
     // setting works even where the C library has no such locale installed.
-    const std::string separator = QLocale::system().decimalPoint().toStdString();
+    std::string separator = QLocale::system().decimalPoint().toStdString();
     if (separator.empty())
         return std::string(kDefaultDecimalSeparator);
     return separator;

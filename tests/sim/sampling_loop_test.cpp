@@ -41,11 +41,12 @@ INSTANTIATE_TEST_SUITE_P(Table, MapToPixelTest,
 
 TEST(MapToPixelTest, UsesThe80BitConstantNotTheDouble)
 {
-    // 97.104 as a double is below 97.104; as an 80-bit value above it. With
-    // omega = 0.5 / 0.097104 ... the two straddle a tie; checking the constant
-    // directly is the robust form.
-    EXPECT_GT(kOmegaPixelsPerUnit, static_cast<Extended>(97.104));
-    EXPECT_GT(kOmegaPixelsPerUnit, 97.104L - 1e-17L);
+    // 97.104 * omega lies within 1e-16 of 4.5 here: the 80-bit constant,
+    // above 97.104, rounds it to 5 and the row to 328; the double nearest
+    // 97.104, below it, would give 4 and row 329.
+    EXPECT_EQ(MapToPixel(0, 0.04634206623826001, 1).y, 328);
+    const Extended withDouble = static_cast<Extended>(97.104) * 0.04634206623826001;
+    EXPECT_EQ(RoundToInt64(withDouble), 4);
 }
 
 TEST(MapToPixelTest, FailsOnlyBeyondThe64BitRange)

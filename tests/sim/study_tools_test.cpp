@@ -72,25 +72,38 @@ TEST(PoincareSectionTest, PointsAreNumberedAndWrapped)
     }
 }
 
-TEST(PoincareSectionTest, InterpolatesAtTheExactPhase)
+// Each section point lies on the chord between the two steps that bracket
+// the section phase, at the phase's fraction of that step: both theta and
+// omega, to far less than one step's change. Taking either step as it is, or
+// interpolating only one of the two, misses by a good part of a step.
+TEST(PoincareSectionTest, InterpolatesThetaAndOmegaAtTheExactPhase)
 {
-    // Undriven and undamped enough that theta moves almost linearly: the
-    // section at phase 1 of a drive at frequency 1 lies at time 1, between
-    // steps 9999 and 10000, and the interpolated angle is theta(t = 1).
-    FieldTexts texts = DefaultFieldTexts();
-    texts[0] = "0";
-    texts[1] = "0.001";
-    texts[2] = "1";
-    texts[4] = "1e9";
-    texts[5] = "0";
-    std::vector<SectionPoint> points;
+    const RunParameters parameters = Classic("1.5");
     SectionOptions options;
-    options.phase = 1;
-    options.periods = 1;
+    options.phase = 0.30002;  // 0.3 is a whole number of steps; this lies a third of one further
+    options.periods = 4;
+    std::vector<SectionPoint> points;
     RunPoincareSection(
-        ReadRunParameters(texts), options, [&](const SectionPoint& p) { points.push_back(p); }, [](std::int64_t) {});
-    ASSERT_EQ(points.size(), 1u);
-    EXPECT_NEAR(points[0].theta, 0.00101 * std::sin(1.0), 1e-7);
+        parameters, options, [&](const SectionPoint& p) { points.push_back(p); }, [](std::int64_t) {});
+    ASSERT_EQ(points.size(), 4u);
+
+    PendulumState state = MakePendulumState(parameters);
+    for (const SectionPoint& point : points) {
+        const double target = static_cast<double>(SectionTarget(options.phase, parameters.driveFrequency, point.period));
+        PendulumState before = state;
+        while (state.drivePhase < target) {
+            before = state;
+            StepPendulum(state, parameters);
+        }
+        const double t = (target - before.drivePhase) / (state.drivePhase - before.drivePhase);
+        ASSERT_GT(t, 0.02);
+        ASSERT_LT(t, 0.98);
+        const double dTheta = state.theta - before.theta;
+        const double dOmega = state.omega - before.omega;
+        ASSERT_GT(std::fabs(dOmega), 1e-6);
+        EXPECT_NEAR(point.omega, before.omega + t * dOmega, 1e-6 * std::fabs(dOmega)) << point.period;
+        EXPECT_NEAR(point.theta, WrapToPi(before.theta + t * dTheta), 1e-6 * std::fabs(dTheta)) << point.period;
+    }
 }
 
 TEST(PoincareSectionTest, WrapToPiIsHalfOpen)
