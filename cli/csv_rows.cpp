@@ -6,6 +6,7 @@
 namespace pendulum {
 namespace {
 
+// The shortest text that reads back to the same number, always with ".".
 template <class Number>
 void AppendNumber(std::string& csv, Number value)
 {
@@ -15,9 +16,6 @@ void AppendNumber(std::string& csv, Number value)
 }
 
 }  // namespace
-
-void AppendCsvNumber(std::string& csv, double value) { AppendNumber(csv, value); }
-void AppendCsvNumber(std::string& csv, std::int64_t value) { AppendNumber(csv, value); }
 
 void AppendCsvRow(std::string& csv, const StepReport& report)
 {
@@ -32,6 +30,16 @@ void AppendCsvRow(std::string& csv, const StepReport& report)
     AppendNumber(csv, report.theta);
     csv.push_back(',');
     AppendNumber(csv, report.progress);
+    csv.push_back('\n');
+}
+
+void AppendCsvRow(std::string& csv, std::int64_t leading, std::initializer_list<double> numbers)
+{
+    AppendNumber(csv, leading);
+    for (const double number : numbers) {
+        csv.push_back(',');
+        AppendNumber(csv, number);
+    }
     csv.push_back('\n');
 }
 

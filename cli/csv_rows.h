@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -9,12 +11,12 @@ namespace pendulum {
 
 inline constexpr std::string_view kCsvHeader = "step,x,y,omega,theta,progress\n";
 
-// The shortest text that reads back to the same number, always with ".".
-void AppendCsvNumber(std::string& csv, double value);
-void AppendCsvNumber(std::string& csv, std::int64_t value);
-
 // Appends one row for a sampled step; omega and theta as the shortest text
 // that reads back to the same double, always with ".".
 void AppendCsvRow(std::string& csv, const StepReport& report);
+
+// Appends one row of the study commands: a count (period, index) first,
+// then the numbers.
+void AppendCsvRow(std::string& csv, std::int64_t leading, std::initializer_list<double> numbers);
 
 }  // namespace pendulum

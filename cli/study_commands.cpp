@@ -49,16 +49,6 @@ std::int64_t ReadCount(const std::string& text, const char* option, std::int64_t
     return value;
 }
 
-void AppendRow(std::string& csv, std::initializer_list<double> numbers, std::int64_t leading)
-{
-    AppendCsvNumber(csv, leading);
-    for (const double number : numbers) {
-        csv.push_back(',');
-        AppendCsvNumber(csv, number);
-    }
-    csv.push_back('\n');
-}
-
 void Emit(const StudyResult& result, std::string_view text)
 {
     if (result.csv)
@@ -70,7 +60,7 @@ void EmitRow(const StudyResult& result, std::initializer_list<double> numbers, s
     if (!result.csv)
         return;
     std::string row;
-    AppendRow(row, numbers, leading);
+    AppendCsvRow(row, leading, numbers);
     result.csv->Write(row);
 }
 
@@ -149,7 +139,8 @@ void RunSweep(const StudyOptions& options, const RunParameters& parameters, std:
                 RunPoincareSection(
                     swept, section,
                     [&](const SectionPoint& point) {
-                        AppendRow(value.rows, {x, static_cast<double>(point.period), point.theta, point.omega}, index);
+                        AppendCsvRow(value.rows, index,
+                                     {x, static_cast<double>(point.period), point.theta, point.omega});
                         value.points.emplace_back(x, point.omega);
                     },
                     [](std::int64_t) {});
