@@ -35,15 +35,20 @@ inline constexpr int kToolTimeoutMilliseconds = 900000;
 // Without a display and with neutral regional settings unless told otherwise,
 // and without the platform the tests themselves run on: the tool has to
 // choose the offscreen platform itself.
-inline ToolResult RunTool(const QStringList& arguments, const QString& locale = "C")
+inline void StartTool(QProcess& process, const QStringList& arguments, const QString& locale = "C")
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "LANG", "LC_NUMERIC", "LANGUAGE"})
         environment.remove(name);
     environment.insert("LC_ALL", locale);
-    QProcess process;
     process.setProcessEnvironment(environment);
     process.start(toolPath, arguments);
+}
+
+inline ToolResult RunTool(const QStringList& arguments, const QString& locale = "C")
+{
+    QProcess process;
+    StartTool(process, arguments, locale);
     // A guard against a hang, not a time limit: the sanitized build runs the
     // longer sweeps several times slower than Release. A child that does not
     // finish is a failure, never an exit status of 0.
