@@ -237,15 +237,3 @@ TEST_F(PlotToolTest, UnwritableOutputIsReported)
 
 }  // namespace
 }  // namespace pendulum
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s PATH-TO-pendulum-plot\n", argv[0]);
-        return 2;
-    }
-    pendulum::toolPath = QString::fromLocal8Bit(argv[1]);
-    return RUN_ALL_TESTS();
-}

@@ -181,15 +181,3 @@ TEST_F(StudyTool, UsageErrorsAndRunFailures)
 
 }  // namespace
 }  // namespace pendulum
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: study_tool_tests PATH-TO-pendulum-plot\n");
-        return 2;
-    }
-    pendulum::toolPath = QString::fromLocal8Bit(argv[1]);
-    return RUN_ALL_TESTS();
-}
