@@ -7,7 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cli/exit_status.h"
+#include "cli/terminal_text.h"
 
 namespace pendulum {
 namespace {
@@ -50,8 +53,10 @@ int CommandOutputs::Finish(const CommandEnd& end, const std::function<QImage()>&
         ReportToolMessage(*end.outputError);
         status = kExitOutputFailed;
     } else if (end.runError) {
-        // Written whole: a quoted field text may hold NUL bytes.
-        std::fwrite(end.runError->data(), 1, end.runError->size(), stderr);
+        // Written whole, NUL bytes included, unless a terminal would act on
+        // what a quoted field text holds; the JSON keeps the text as it is.
+        const std::string message = isatty(fileno(stderr)) ? TerminalSafeText(*end.runError) : *end.runError;
+        std::fwrite(message.data(), 1, message.size(), stderr);
         std::fputc('\n', stderr);
         status = kExitRunFailed;
     }

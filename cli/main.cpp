@@ -153,10 +153,11 @@ int Run(const PlotOptions& options)
 }  // namespace
 }  // namespace pendulum
 
-int main(int argc, char** argv)
+namespace pendulum {
+namespace {
+
+int Main(int argc, char** argv)
 {
-    using namespace pendulum;
-    RemoveTemporaryFilesOnInterrupt();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string usageError;
     if (!arguments.empty()) {
@@ -176,4 +177,20 @@ int main(int argc, char** argv)
 
     const GuiWithoutDisplay gui(argv[0]);
     return Run(*options);
+}
+
+}  // namespace
+}  // namespace pendulum
+
+int main(int argc, char** argv)
+{
+    using namespace pendulum;
+    RemoveTemporaryFilesOnInterrupt();
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Outputs not yet complete are gone with their objects.
+        std::fputs("pendulum-plot: out of memory\n", stderr);
+        return kExitOutOfMemory;
+    }
 }

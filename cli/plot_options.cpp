@@ -46,6 +46,15 @@ std::optional<std::vector<CommandLineOption>> SplitOptions(std::span<const std::
             options.push_back({"--help", std::string()});
             continue;
         }
+        if (argument == "--") {
+            // The end of the options, as is customary; the tool takes no
+            // other arguments, so anything after it is a stray argument.
+            if (i + 1 < arguments.size()) {
+                error = "unexpected argument '" + arguments[i + 1] + "'";
+                return std::nullopt;
+            }
+            break;
+        }
         if (!argument.starts_with("--")) {
             error = "unexpected argument '" + argument + "'";
             return std::nullopt;
@@ -69,6 +78,11 @@ OptionOutcome ApplyCommonOption(const std::string& name, const std::string& valu
     } else if (name == "--decimal-separator") {
         if (!IsSingleCharacter(value)) {
             error = "option '--decimal-separator' needs a single character, not '" + value + "'";
+            return OptionOutcome::Invalid;
+        }
+        // A separator that can be part of a number would make texts ambiguous.
+        if (value.find_first_of("0123456789+- \teE") != std::string::npos) {
+            error = "option '--decimal-separator' cannot be a digit, a sign, a blank or 'e', not '" + value + "'";
             return OptionOutcome::Invalid;
         }
         options.decimalSeparator = value;

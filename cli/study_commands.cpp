@@ -5,8 +5,11 @@
 #include <QString>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +35,9 @@ namespace {
 // points to plot, a summary.
 struct StudyResult {
     OutputFile* csv = nullptr;
+    // Kept only for a PNG: without one, memory stays flat however long the
+    // command runs.
+    bool keepPoints = false;
     std::vector<QPointF> points;
     QString xLabel;
     QString yLabel;
@@ -40,6 +46,32 @@ struct StudyResult {
     std::string json;  // the members of the summary after "command"
     std::optional<std::string> error;
 };
+
+// A command that could never finish or could mean nothing: exit status 2.
+class StudyUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// More steps than this (about a day and a half at 100 ns a step) is taken
+// for a typo rather than a plan.
+constexpr double kMaxStudySteps = 0x1p40;
+
+// Checks up front that periods drive periods at this frequency are a
+// sensible number of steps: not none, not endless, not absurdly many.
+void CheckStudyLength(double driveFrequency, std::int64_t periods)
+{
+    const double stepsPerPeriod = static_cast<double>(DrivePeriod(driveFrequency) / kTimeStep);
+    const double steps = stepsPerPeriod * static_cast<double>(periods);
+    if (driveFrequency == 0 || !std::isfinite(steps) || steps > kMaxStudySteps)
+        throw StudyUsageError("a drive frequency of " + JsonNumber(driveFrequency) + " makes " +
+                              std::to_string(periods) + " drive periods last " +
+                              (std::isfinite(steps) ? JsonNumber(std::floor(steps)) : std::string("endless")) +
+                              " steps, more than 2^40");
+    if (stepsPerPeriod < 1)
+        throw StudyUsageError("a drive frequency of " + JsonNumber(driveFrequency) +
+                              " makes a drive period shorter than one time step");
+}
 
 std::int64_t ReadCount(const std::string& text, const char* option, std::int64_t minimum)
 {
@@ -77,10 +109,16 @@ SectionOptions ReadSectionOptions(const StudyOptions& options, std::string_view 
     return section;
 }
 
+void CheckSectionLength(const RunParameters& parameters, const SectionOptions& section)
+{
+    CheckStudyLength(parameters.driveFrequency, section.skipPeriods + section.periods);
+}
+
 void RunSection(const StudyOptions& options, const RunParameters& parameters, std::string_view separator,
                 TerminalProgress& progress, StudyResult& result)
 {
     const SectionOptions section = ReadSectionOptions(options, separator);
+    CheckSectionLength(parameters, section);
     Emit(result, "period,theta,omega\n");
     result.xLabel = QStringLiteral("theta (rad)");
     result.yLabel = QStringLiteral("omega (rad per unit of time)");
@@ -92,7 +130,8 @@ void RunSection(const StudyOptions& options, const RunParameters& parameters, st
             parameters, section,
             [&](const SectionPoint& point) {
                 EmitRow(result, {point.theta, point.omega}, point.period);
-                result.points.emplace_back(point.theta, point.omega);
+                if (result.keepPoints)
+                    result.points.emplace_back(point.theta, point.omega);
                 ++count;
             },
             [&](std::int64_t done) { progress.Show(static_cast<int>(done * 100 / total)); });
@@ -107,6 +146,7 @@ void RunSection(const StudyOptions& options, const RunParameters& parameters, st
 struct SweepValueResult {
     std::string rows;
     std::vector<QPointF> points;
+    std::int64_t pointCount = 0;
     std::optional<std::string> error;
 };
 
@@ -116,7 +156,20 @@ void RunSweep(const StudyOptions& options, const RunParameters& parameters, std:
     const SectionOptions section = ReadSectionOptions(options, separator);
     const SweepRange range = ParseSweepRange(options.sweepRange, separator);
     const IndexRange shard = ShardOf(range.count, options.shard, options.shards);
-    const int jobs = options.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    if (kRunFields[static_cast<std::size_t>(options.sweepField)].real == &RunParameters::driveFrequency) {
+        // The ends of the range have the longest periods, unless it passes 0,
+        // where that value fails on its own.
+        for (const double end : {range.start, SweepValue(range, range.count - 1)}) {
+            if (end != 0) {
+                RunParameters atEnd = parameters;
+                atEnd.driveFrequency = end;
+                CheckSectionLength(atEnd, section);
+            }
+        }
+    } else {
+        CheckSectionLength(parameters, section);
+    }
+    const int jobs = EffectiveJobs(options.jobs.value_or(std::numeric_limits<int>::max()), shard.end - shard.begin);
 
     if (options.shard == 1)
         Emit(result, "index,value,period,theta,omega\n");
@@ -141,7 +194,9 @@ void RunSweep(const StudyOptions& options, const RunParameters& parameters, std:
                     [&](const SectionPoint& point) {
                         AppendCsvRow(value.rows, index,
                                      {x, static_cast<double>(point.period), point.theta, point.omega});
-                        value.points.emplace_back(x, point.omega);
+                        ++value.pointCount;
+                        if (result.keepPoints)
+                            value.points.emplace_back(x, point.omega);
                     },
                     [](std::int64_t) {});
             } catch (const RunError& error) {
@@ -151,7 +206,7 @@ void RunSweep(const StudyOptions& options, const RunParameters& parameters, std:
         },
         [&](std::int64_t index, SweepValueResult&& value) {
             Emit(result, value.rows);
-            points += static_cast<std::int64_t>(value.points.size());
+            points += value.pointCount;
             result.points.insert(result.points.end(), value.points.begin(), value.points.end());
             if (value.error) {
                 ++failed;
@@ -174,6 +229,7 @@ void RunLyapunovCommand(const StudyOptions& options, const RunParameters& parame
     LyapunovOptions lyapunov;
     lyapunov.skipPeriods = ReadCount(options.skipPeriods, "--skip-periods", 0);
     lyapunov.periods = ReadCount(options.periods, "--periods", 1);
+    CheckStudyLength(parameters.driveFrequency, lyapunov.skipPeriods + lyapunov.periods);
     lyapunov.renormalizeEvery =
         static_cast<std::int32_t>(ReadCount(options.renormalizeEvery, "--renormalize-every", 1));
     Emit(result, "period,time,largest,sum\n");
@@ -184,7 +240,8 @@ void RunLyapunovCommand(const StudyOptions& options, const RunParameters& parame
     try {
         RunLyapunov(parameters, lyapunov, [&](const LyapunovEstimate& estimate) {
             EmitRow(result, {estimate.time, estimate.largest, estimate.sum}, estimate.period);
-            result.points.emplace_back(static_cast<double>(estimate.period), estimate.largest);
+            if (result.keepPoints)
+                result.points.emplace_back(static_cast<double>(estimate.period), estimate.largest);
             progress.Show(static_cast<int>(estimate.period * 100 / lyapunov.periods));
             last = estimate;
         });
@@ -209,6 +266,7 @@ int RunStudyCommand(const StudyOptions& options)
     TerminalProgress progress(stderr);
     StudyResult result;
     result.csv = outputs.Csv();
+    result.keepPoints = options.common.pngFile.has_value();
     CommandEnd end;
     const auto start = std::chrono::steady_clock::now();
     try {
@@ -229,6 +287,11 @@ int RunStudyCommand(const StudyOptions& options)
         end.runError = ErrorBoxText(error.Message());
     } catch (const OutputFailure& failure) {
         end.outputError = failure.what();
+    } catch (const StudyUsageError& error) {
+        progress.Finish();
+        std::fprintf(stderr, "pendulum-plot: %s\nTry 'pendulum-plot %s --help' for more information.\n", error.what(),
+                     StudyCommandName(options.command));
+        return kExitUsage;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.Finish();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -46,16 +47,25 @@ IndexRange ShardOf(std::int64_t count, int shard, int shards);
 bool IsRealField(int field);
 void SetRealField(RunParameters& parameters, int field, double value);
 
+// The threads worth running for count values: what was asked, but no more
+// than there are cores or values, and at least one.
+inline int EffectiveJobs(int requested, std::int64_t count)
+{
+    const std::int64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::clamp<std::int64_t>(requested, 1, std::max<std::int64_t>(1, std::min(count, cores))));
+}
+
 // Computes compute(i) for every i of the range on up to `jobs` threads and
 // hands each result to deliver(i, result) on the calling thread, in index
-// order, so the output is the same whatever the number of jobs. compute must
-// not throw; deliver may, and then the workers are stopped and joined first.
+// order, so the output is the same whatever the number of jobs. If compute
+// (out of memory, say) or deliver throws, the workers are stopped and joined
+// and the exception passes to the caller.
 template <class Compute, class Deliver>
 void RunOrdered(IndexRange range, int jobs, Compute&& compute, Deliver&& deliver)
 {
     using Result = decltype(compute(std::int64_t{}));
     const std::int64_t count = std::max<std::int64_t>(range.end - range.begin, 0);
-    jobs = static_cast<int>(std::clamp<std::int64_t>(jobs, 1, std::max<std::int64_t>(count, 1)));
+    jobs = EffectiveJobs(jobs, count);
     if (jobs == 1) {
         for (std::int64_t i = range.begin; i < range.end; ++i)
             deliver(i, compute(i));
@@ -69,6 +79,7 @@ void RunOrdered(IndexRange range, int jobs, Compute&& compute, Deliver&& deliver
     std::int64_t delivered = range.begin;
     std::int64_t next = range.begin;
     bool stop = false;
+    std::exception_ptr failure;  // from a worker's compute
     // Bounded look-ahead keeps memory flat when one slow value holds up the
     // output.
     const std::int64_t lookAhead = 4LL * jobs;
@@ -84,13 +95,18 @@ void RunOrdered(IndexRange range, int jobs, Compute&& compute, Deliver&& deliver
                     return;
                 index = next++;
             }
-            Result result = compute(index);
-            {
+            try {
+                Result result = compute(index);
                 std::lock_guard lock(mutex);
                 const auto slot = static_cast<std::size_t>(index - delivered);
                 if (window.size() <= slot)
                     window.resize(slot + 1);
                 window[slot].emplace(std::move(result));
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+                stop = true;
             }
             ready.notify_one();
         }
@@ -98,8 +114,18 @@ void RunOrdered(IndexRange range, int jobs, Compute&& compute, Deliver&& deliver
 
     std::vector<std::thread> threads;
     threads.reserve(static_cast<std::size_t>(jobs));
-    for (int j = 0; j < jobs; ++j)
-        threads.emplace_back(worker);
+    for (int j = 0; j < jobs; ++j) {
+        try {
+            threads.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break;  // the system allows fewer threads: work with those
+        }
+    }
+    if (threads.empty()) {
+        for (std::int64_t i = range.begin; i < range.end; ++i)
+            deliver(i, compute(i));
+        return;
+    }
     const auto stopAndJoin = [&] {
         {
             std::lock_guard lock(mutex);
@@ -115,12 +141,15 @@ void RunOrdered(IndexRange range, int jobs, Compute&& compute, Deliver&& deliver
             std::optional<Result> result;
             {
                 std::unique_lock lock(mutex);
-                ready.wait(lock, [&] { return !window.empty() && window.front().has_value(); });
+                ready.wait(lock, [&] { return failure || (!window.empty() && window.front().has_value()); });
+                if (failure)
+                    std::rethrow_exception(failure);
                 result = std::move(window.front());
                 window.pop_front();
                 ++delivered;
             }
-            roomLeft.notify_all();
+            // One more index may start: one worker is enough to wake.
+            roomLeft.notify_one();
             deliver(index, std::move(*result));
         }
     } catch (...) {

@@ -160,10 +160,12 @@ TEST_F(OutputFaults, CsvOnStandardOutputStreams)
 
 TEST_F(OutputFaults, NonFiniteNumbersAreNullInTheJson)
 {
+    // A damping factor of exactly 0 makes the exponent sum log(0) / dt.
     const ToolResult result =
-        RunTool({"lyapunov", "--drive-frequency", "1e308", "--periods", "2", "--skip-periods", "0"});
+        RunTool({"lyapunov", "--quality-factor", "0.0001", "--periods", "2", "--skip-periods", "0"});
     const QJsonObject summary = result.Summary();  // parses: no nan or inf
-    EXPECT_TRUE(summary.contains("largest"));
+    EXPECT_TRUE(summary["sumClosedForm"].isNull());
+    EXPECT_TRUE(summary["sum"].isNull());
 }
 
 }  // namespace

@@ -96,7 +96,23 @@ INSTANTIATE_TEST_SUITE_P(Errors, PlotOptionsUsageTest,
                                            UsageCase{{"--png", "a.png", "--step-count"}, "'--step-count'"},
                                            UsageCase{{"--csv"}, "'--csv'"}, UsageCase{{"--png="}, "'--png'"},
                                            UsageCase{{"--decimal-separator", ""}, "'--decimal-separator'"},
-                                           UsageCase{{"--decimal-separator", ".,"}, "'--decimal-separator'"}));
+                                           UsageCase{{"--decimal-separator", ".,"}, "'--decimal-separator'"},
+                                           // a separator that could be part of a number
+                                           UsageCase{{"--decimal-separator", "1"}, "'1'"},
+                                           UsageCase{{"--decimal-separator", "-"}, "'-'"},
+                                           UsageCase{{"--decimal-separator", " "}, "' '"},
+                                           UsageCase{{"--decimal-separator", "e"}, "'e'"},
+                                           // "--" ends the options; nothing may follow it
+                                           UsageCase{{"--", "--step-count", "10"}, "'--step-count'"}));
+
+TEST(PlotOptionsTest, DoubleDashEndsTheOptions)
+{
+    const std::optional<PlotOptions> options = Parse({"--step-count", "10", "--"});
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->fields[6], "10");
+    // As a value it is only a value.
+    EXPECT_EQ(Parse({"--start-theta", "--"})->fields[0], "--");
+}
 
 TEST(PlotOptionsTest, UsageTextDocumentsEveryOption)
 {

@@ -122,11 +122,13 @@ TEST_F(StudyTool, ShardedAndParallelSweepsEqualTheSerialOneByteForByte)
               0);
     QByteArray joined;
     for (const char* shard : {"1/3", "2/3", "3/3"}) {
+        // A file of its own per shard, as a cluster's tasks would write them.
+        const QString path = dir.filePath(QStringLiteral("shard-%1.csv").arg(QLatin1Char(shard[0])));
         const ToolResult result = RunTool(QStringList(sweep) << "--shard" << shard << "--jobs"
                                                              << "2"
-                                                             << "--csv" << File("shard.csv"));
+                                                             << "--csv" << path);
         ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
-        const QByteArray part = ReadFile(File("shard.csv"));
+        const QByteArray part = ReadFile(path);
         EXPECT_EQ(part.startsWith("index,"), QByteArray(shard) == "1/3") << shard;
         joined += part;
     }
@@ -175,8 +177,33 @@ TEST_F(StudyTool, UsageErrorsAndRunFailures)
     EXPECT_EQ(invalid.standardError, "'1.5x' is not a valid floating point value.\n");
     EXPECT_EQ(invalid.Summary()["error"].toString(), "'1.5x' is not a valid floating point value.");
 
-    const ToolResult noDrive = RunTool({"section", "--drive-frequency", "0"});
-    EXPECT_EQ(noDrive.exitCode, 1);
+    // Drive periods that make a run endless or meaningless are usage errors
+    // before anything is computed.
+    for (const QStringList& absurd : {QStringList{"section", "--drive-frequency", "0"},
+                                      QStringList{"section", "--drive-frequency", "1e-320", "--periods", "1"},
+                                      QStringList{"lyapunov", "--drive-frequency", "1e308"},
+                                      QStringList{"sweep", "--sweep", "drive-frequency=1e-300:1:0.5"}}) {
+        const ToolResult result = RunTool(absurd);
+        EXPECT_EQ(result.exitCode, 2) << absurd.join(' ').toStdString();
+        EXPECT_NE(result.standardError.indexOf("drive frequency"), -1) << result.standardError.toStdString();
+        EXPECT_TRUE(result.standardOutput.isEmpty());
+    }
+}
+
+TEST_F(StudyTool, JobsAreCappedToWhatHelps)
+{
+    const ToolResult result = RunTool(QStringList{"sweep"} + kClassic << "--sweep"
+                                                                      << "force-amplitude=1.4:1.5:0.05"
+                                                                      << "--skip-periods"
+                                                                      << "1"
+                                                                      << "--periods"
+                                                                      << "1"
+                                                                      << "--jobs"
+                                                                      << "100000");
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const int jobs = result.Summary()["jobs"].toInt();
+    EXPECT_GE(jobs, 1);
+    EXPECT_LE(jobs, 3);  // three values, and no more than the cores
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <thread>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -78,6 +81,33 @@ TEST(RunOrderedTest, ADeliveryErrorStopsTheWorkers)
                      }),
                  RunError);
     EXPECT_EQ(delivered, 11);
+}
+
+// Out of memory on a worker reaches the caller as the exception it is,
+// after the other values before it were delivered; nothing aborts.
+TEST(RunOrderedTest, AComputeErrorReachesTheCaller)
+{
+    std::vector<std::int64_t> delivered;
+    EXPECT_THROW(RunOrdered(
+                     IndexRange{0, 1000}, 2,
+                     [](std::int64_t i) {
+                         if (i == 10)
+                             throw std::bad_alloc();
+                         return i;
+                     },
+                     [&](std::int64_t i, std::int64_t) { delivered.push_back(i); }),
+                 std::bad_alloc);
+    EXPECT_LE(delivered.size(), 10u);
+    for (std::size_t k = 0; k < delivered.size(); ++k)
+        EXPECT_EQ(delivered[k], static_cast<std::int64_t>(k));
+}
+
+TEST(RunOrderedTest, JobsAreCappedToCoresAndValues)
+{
+    EXPECT_EQ(EffectiveJobs(100000, 3), std::min<int>(3, std::max(1u, std::thread::hardware_concurrency())));
+    EXPECT_EQ(EffectiveJobs(100000, 0), 1);
+    EXPECT_EQ(EffectiveJobs(0, 100), 1);
+    EXPECT_LE(EffectiveJobs(100000, 100000), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 }
 
 TEST(SetRealFieldTest, OnlyTheRealFields)

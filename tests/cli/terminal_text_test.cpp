@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/terminal_text.h"
+
+namespace pendulum {
+namespace {
+
+struct TerminalCase {
+    std::string text;
+    std::string shown;
+};
+
+class TerminalSafeTextTest : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalSafeTextTest, EscapesWhatATerminalWouldActOn)
+{
+    EXPECT_EQ(TerminalSafeText(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TerminalSafeTextTest,
+                         testing::Values(TerminalCase{"'1.5x' is not a valid floating point value",
+                                                      "'1.5x' is not a valid floating point value"},
+                                         // a colour change and a window-title sequence
+                                         TerminalCase{"'\x1b[31mred' x", "'\\x1b[31mred' x"},
+                                         TerminalCase{"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
+                                         TerminalCase{std::string("a\0b\n\x7f", 5), "a\\x00b\\x0a\\x7f"},
+                                         // the C1 CSI in UTF-8, and printable UTF-8 kept as it is
+                                         TerminalCase{"\xc2\x9b"
+                                                      "2J",
+                                                      "\\xc2\\x9b2J"},
+                                         TerminalCase{"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}));
+
+}  // namespace
+}  // namespace pendulum
