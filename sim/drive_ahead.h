@@ -46,9 +46,11 @@ public:
 
 private:
     // Large enough that the producer stays far ahead through the run's
-    // screen updates; published in batches so the two cores share a cache
-    // line only every kBatch steps.
-    static constexpr std::int64_t kCapacity = std::int64_t{1} << 14;
+    // screen updates and through its own wake-up from sleep, which on a
+    // virtual machine can take a millisecond (half the ring is a few ms of
+    // steps); published in batches so the two cores share a cache line only
+    // every kBatch steps.
+    static constexpr std::int64_t kCapacity = std::int64_t{1} << 16;
     static constexpr std::size_t kMask = static_cast<std::size_t>(kCapacity - 1);
     static constexpr std::int64_t kBatch = 256;
     static constexpr std::int64_t kPrefetchDistance = 64;
