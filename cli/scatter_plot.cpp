@@ -32,27 +32,33 @@ double TickStep(double span)
 
 }  // namespace
 
+AxisRange PlotRange(AxisRange given, std::optional<AxisRange> extent)
+{
+    if (given.low != given.high)
+        return given;
+    if (!extent)
+        return {-1, 1};
+    const double margin = extent->high > extent->low ? (extent->high - extent->low) * 0.05 : 0.5;
+    return {extent->low - margin, extent->high + margin};
+}
+
 QImage ScatterPlot(const std::vector<QPointF>& points, const QString& xLabel, const QString& yLabel, AxisRange xRange,
                    AxisRange yRange)
 {
     const auto xOf = static_cast<qreal (QPointF::*)() const>(&QPointF::x);
     const auto yOf = static_cast<qreal (QPointF::*)() const>(&QPointF::y);
-    const auto fit = [&](AxisRange range, auto coordinate) {
-        if (range.low != range.high)
-            return range;
+    const auto extent = [&](auto coordinate) -> std::optional<AxisRange> {
         if (points.empty())
-            return AxisRange{-1, 1};
-        double low = (points.front().*coordinate)();
-        double high = low;
+            return std::nullopt;
+        AxisRange range{(points.front().*coordinate)(), (points.front().*coordinate)()};
         for (const QPointF& point : points) {
-            low = std::min(low, (point.*coordinate)());
-            high = std::max(high, (point.*coordinate)());
+            range.low = std::min(range.low, (point.*coordinate)());
+            range.high = std::max(range.high, (point.*coordinate)());
         }
-        const double margin = high > low ? (high - low) * 0.05 : 0.5;
-        return AxisRange{low - margin, high + margin};
+        return range;
     };
-    xRange = fit(xRange, xOf);
-    yRange = fit(yRange, yOf);
+    xRange = PlotRange(xRange, extent(xOf));
+    yRange = PlotRange(yRange, extent(yOf));
 
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);

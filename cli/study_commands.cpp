@@ -18,6 +18,7 @@
 #include "cli/csv_rows.h"
 #include "cli/exit_status.h"
 #include "cli/json_text.h"
+#include "cli/point_cloud.h"
 #include "cli/scatter_plot.h"
 #include "cli/system_decimal_separator.h"
 #include "cli/terminal_progress.h"
@@ -38,7 +39,7 @@ struct StudyResult {
     // Kept only for a PNG: without one, memory stays flat however long the
     // command runs.
     bool keepPoints = false;
-    std::vector<QPointF> points;
+    PointCloud points;
     QString xLabel;
     QString yLabel;
     AxisRange xRange;
@@ -131,7 +132,7 @@ void RunSection(const StudyOptions& options, const RunParameters& parameters, st
             [&](const SectionPoint& point) {
                 EmitRow(result, {point.theta, point.omega}, point.period);
                 if (result.keepPoints)
-                    result.points.emplace_back(point.theta, point.omega);
+                    result.points.Add(point.theta, point.omega);
                 ++count;
             },
             [&](std::int64_t done) { progress.Show(static_cast<int>(done * 100 / total)); });
@@ -207,7 +208,8 @@ void RunSweep(const StudyOptions& options, const RunParameters& parameters, std:
         [&](std::int64_t index, SweepValueResult&& value) {
             Emit(result, value.rows);
             points += value.pointCount;
-            result.points.insert(result.points.end(), value.points.begin(), value.points.end());
+            for (const QPointF& point : value.points)
+                result.points.Add(point.x(), point.y());
             if (value.error) {
                 ++failed;
                 progress.Finish();
@@ -241,7 +243,7 @@ void RunLyapunovCommand(const StudyOptions& options, const RunParameters& parame
         RunLyapunov(parameters, lyapunov, [&](const LyapunovEstimate& estimate) {
             EmitRow(result, {estimate.time, estimate.largest, estimate.sum}, estimate.period);
             if (result.keepPoints)
-                result.points.emplace_back(static_cast<double>(estimate.period), estimate.largest);
+                result.points.Add(static_cast<double>(estimate.period), estimate.largest);
             progress.Show(static_cast<int>(estimate.period * 100 / lyapunov.periods));
             last = estimate;
         });
@@ -297,7 +299,11 @@ int RunStudyCommand(const StudyOptions& options)
     progress.Finish();
 
     int status = outputs.Finish(end, [&result] {
-        return ScatterPlot(result.points, result.xLabel, result.yLabel, result.xRange, result.yRange);
+        const PointCloud& cloud = result.points;
+        const auto extent = [&cloud](AxisRange range) { return cloud.Empty() ? std::nullopt : std::optional(range); };
+        return ScatterPlot(cloud.Points(), result.xLabel, result.yLabel,
+                           PlotRange(result.xRange, extent(cloud.XExtent())),
+                           PlotRange(result.yRange, extent(cloud.YExtent())));
     });
     const std::optional<std::string>& error = end.Error();
     const std::string line = "{\"command\":" + JsonString(StudyCommandName(options.command)) + result.json +
