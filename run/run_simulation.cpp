@@ -69,6 +69,10 @@ void RunSimulation(RunWindow& window, RunRecord* record)
             }
             window.SetProgressPosition(report.progress);
         });
+    } catch (const RunStopped&) {
+        showFinalReadouts();
+        DrawPlotFrame(canvas, parameters.verticalScale);
+        return;
     } catch (...) {
         showFinalReadouts();
         throw;

@@ -12,6 +12,12 @@ enum class Readout {
     Theta,  // MaskEdit3, beside "running theta"
 };
 
+// Thrown by a window from any of its calls during a run when the user asks
+// the run to stop: the run ends there as at its end, with the frame drawn
+// once more over the points and the read-outs at the last sampled step. A
+// stop is no failure.
+struct RunStopped {};
+
 // What a run needs of the main window, so that the same RunSimulation drives
 // the real window, the headless tool and the tests' fakes.
 class RunWindow {

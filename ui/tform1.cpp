@@ -1,6 +1,8 @@
 #include "ui/tform1.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPaintEvent>
@@ -206,6 +208,10 @@ void TForm1::Button3Click()
 void TForm1::BeginRun()
 {
     running_ = true;
+    stopRequested_ = false;
+    quitAfterRun_ = false;
+    qApp->installEventFilter(this);
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     canvas_.SetDeferred(true);
     progressPosition_ = ProgressBar1->value();
     for (const Readout readout : {Readout::Omega, Readout::Theta}) {
@@ -218,10 +224,70 @@ void TForm1::BeginRun()
 void TForm1::EndRun()
 {
     running_ = false;
+    qApp->removeEventFilter(this);
+    QGuiApplication::restoreOverrideCursor();
     canvas_.SetDeferred(false);
     for (const Readout readout : {Readout::Omega, Readout::Theta})
         ReadoutFor(readout)->SetProgramText(setReadoutText_[static_cast<int>(readout)]);
     ProgressBar1->setValue(progressPosition_);
+    if (quitAfterRun_) {
+        heldInput_.clear();
+        QCoreApplication::quit();  // the close box during a run: as "Exit"
+        return;
+    }
+    DeliverHeldInput();
+}
+
+void TForm1::DeliverHeldInput()
+{
+    std::vector<HeldEvent> held;
+    held.swap(heldInput_);
+    for (HeldEvent& entry : held) {
+        if (entry.receiver)
+            QCoreApplication::postEvent(entry.receiver, entry.event.release());
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!running_)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            stopRequested_ = true;
+            return true;
+        }
+        break;
+    case QEvent::Close:
+        if (watched == this) {
+            stopRequested_ = true;
+            quitAfterRun_ = true;
+            event->ignore();
+            return true;
+        }
+        return false;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        break;
+    default:
+        return false;
+    }
+    heldInput_.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+    return true;
 }
 
 void TForm1::MaybePresentFrame()
@@ -247,10 +313,14 @@ void TForm1::PresentFrame()
         ProgressBar1->setValue(progressPosition_);
         region += ProgressBar1->geometry();
     }
-    // One synchronous repaint of everything that changed; it paints without
-    // handling input, which waits until the run has ended.
+    // One synchronous repaint of everything that changed; then the window
+    // system's events, of which the filter lets only Escape and the close
+    // box act before the run has ended.
     if (!region.isEmpty())
         repaint(region);
+    QCoreApplication::processEvents();
+    if (stopRequested_)
+        throw RunStopped{};
 }
 
 void TForm1::Button4Click() { QCoreApplication::quit(); }

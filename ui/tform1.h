@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "plot/raster_canvas.h"
 #include "run/run_window.h"
@@ -74,6 +77,9 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // While a run lasts: Escape and the close box stop it; every other input
+    // is held back and delivered after the run, in its order.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -89,6 +95,7 @@ private:
     void EndRun();
     void MaybePresentFrame();
     void PresentFrame();
+    void DeliverHeldInput();
 
     // In the order of the stored layout's declarations.
     QLineEdit* Edit1 = nullptr;
@@ -124,6 +131,15 @@ private:
 
     // The nine edit fields in reading order, as the field table names them.
     std::array<QLineEdit*, kFieldCount> fieldsInReadingOrder_{};
+
+    // Input that arrived during the run, for after it.
+    struct HeldEvent {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+    std::vector<HeldEvent> heldInput_;
+    bool stopRequested_ = false;
+    bool quitAfterRun_ = false;
 
     RasterCanvas raster_;
     WindowCanvas canvas_;

@@ -1,11 +1,16 @@
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "plot/plot_area_image.h"
 #include "ui/application.h"
@@ -178,6 +183,72 @@ private slots:
         Click("Button5");
         QCOMPARE(qAlpha(RunLayerPixel(389, 237)), 0);
         QCOMPARE(qAlpha(RunLayerPixel(389, 141)), 0);
+    }
+
+    int BlackPixels() const
+    {
+        const QImage& image = form_->Raster().Image();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == qRgb(0, 0, 0);
+        }
+        return count;
+    }
+
+    // Escape, pressed while a run of a hundred million steps lasts, stops it
+    // at the next screen update: the points stay, the frame is drawn again,
+    // the read-outs show the last sampled state, no message box appears.
+    void escapeStopsALongRun()
+    {
+        SetField("Edit6", QStringLiteral("100000000"));
+        SetField("Edit8", QStringLiteral("0"));
+        QCoreApplication::postEvent(form_.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        Click("Button3");
+        QVERIFY(boxes_.isEmpty());
+        QVERIFY(Progress() < 100);
+        QVERIFY(BlackPixels() > 0);
+        QVERIFY(ReadoutText("MaskEdit2").trimmed() != QString());
+        // The frame over the points: the first omega tick is red again.
+        QCOMPARE(RunLayerPixel(389, 237), qRgb(255, 0, 0));
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    }
+
+    // A click on "Clear" during a run waits until the run has ended.
+    void otherInputWaitsUntilTheRunEnds()
+    {
+        SetField("Edit6", QStringLiteral("2000000"));
+        Click("Button3");
+        const int undisturbed = BlackPixels();
+        QVERIFY(undisturbed > 1000);
+        Click("Button5");
+        QPushButton* clear = form_->findChild<QPushButton*>(QStringLiteral("Button5"));
+        const QPoint centre = clear->rect().center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                clear,
+                new QMouseEvent(type, centre, clear->mapToGlobal(centre), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+        Click("Button3");
+        QCOMPARE(BlackPixels(), undisturbed);  // the run went to its end, undisturbed
+        QCOMPARE(Progress(), 100);
+        QCoreApplication::processEvents();
+        QCOMPARE(BlackPixels(), 0);  // and then the click cleared it
+    }
+
+    // The close box during a run stops it and ends the program with exit
+    // code 0, as "Exit" does.
+    void closeBoxDuringARunEndsTheProgram()
+    {
+        SetField("Edit6", QStringLiteral("100000000"));
+        QTimer::singleShot(0, this, [this] {
+            QCoreApplication::postEvent(form_.get(), new QCloseEvent);
+            Click("Button3");
+        });
+        QTimer::singleShot(120000, [] { QCoreApplication::exit(99); });  // a hang guard
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(Progress() < 100);
+        QVERIFY(boxes_.isEmpty());
     }
 };
 
