@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/command_outputs.h"
-#include "cli/csv_rows.h"
+#include "run/csv_rows.h"
 #include "cli/exit_status.h"
 #include "cli/headless_window.h"
 #include "cli/json_text.h"

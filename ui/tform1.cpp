@@ -1,19 +1,28 @@
 #include "ui/tform1.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegion>
+#include <QSaveFile>
+#include <QShortcut>
 
 #include <utility>
 
+#include "plot/plot_area_image.h"
 #include "plot/window_geometry.h"
+#include "run/csv_rows.h"
 #include "run/run_simulation.h"
 #include "sim/run_fields.h"
 #include "ui/application.h"
@@ -176,6 +185,13 @@ void TForm1::CreateControls()
     runPalette.setColor(QPalette::ButtonText, Qt::black);
     Button3->setPalette(runPalette);
 
+    // Ctrl+C in a field with selected text still copies the text (the
+    // field's own shortcut); otherwise it copies the plot.
+    new QShortcut(QKeySequence::Save, this, this, guarded(&TForm1::ChooseAndSavePlot));
+    new QShortcut(QKeySequence::Copy, this, this, &TForm1::CopyPlot);
+    for (QLineEdit* edit : fieldsInReadingOrder_)
+        edit->installEventFilter(this);
+
     connect(Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
     connect(Button4, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
     connect(Button5, &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
@@ -191,7 +207,117 @@ void TForm1::SetTabOrder()
 
 void TForm1::SetRunCommand(RunCommand command)
 {
-    runCommand_ = command ? std::move(command) : RunCommand([](TForm1& window) { RunSimulation(window); });
+    runCommand_ = command ? std::move(command) : RunCommand([](TForm1& window) {
+        RunRecord record;
+        record.onSampled = [&window](const StepReport& report) {
+            if (!window.pointsKept_)
+                return;
+            try {
+                if (window.points_.size() >= kMaxKeptPoints)
+                    throw std::bad_alloc();
+                window.points_.push_back(report);
+            } catch (const std::bad_alloc&) {
+                // Too many to hold: keep none rather than a part.
+                window.pointsKept_ = false;
+                std::vector<StepReport>().swap(window.points_);
+            }
+        };
+        RunSimulation(window, &record);
+    });
+}
+
+QImage TForm1::PlotImage() const { return PlotAreaImage(raster_.Image()); }
+
+QString TForm1::DefaultFileName(const QString& suffix) const
+{
+    QStringList parts{QStringLiteral("pendulum")};
+    for (const std::string& text : ReadFieldTexts()) {
+        QString part = QString::fromStdString(text).trimmed();
+        // Only what is safe in a file name on every system.
+        for (QChar& c : part) {
+            if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('-') ||
+                  c == QLatin1Char('+')))
+                c = QLatin1Char('_');
+        }
+        parts << (part.isEmpty() ? QStringLiteral("_") : part);
+    }
+    return parts.join(QLatin1Char(' ')) + suffix;
+}
+
+namespace {
+
+// Writes the bytes whole or not at all, and says why not.
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString& reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TForm1::SavePlot(const QString& path)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QString reason = QStringLiteral("the image could not be encoded");
+    if (PlotImage().save(&buffer, "PNG") && WriteWhole(path, bytes, reason))
+        return true;
+    Application::ShowError(QStringLiteral("Could not save the plot to '%1': %2").arg(path, reason));
+    return false;
+}
+
+void TForm1::CopyPlot() { QGuiApplication::clipboard()->setImage(PlotImage()); }
+
+bool TForm1::SavePoints(const QString& path)
+{
+    std::string csv(kCsvHeader);
+    for (const StepReport& report : points_)
+        AppendCsvRow(csv, report);
+    QString reason;
+    if (WriteWhole(path, QByteArray::fromStdString(csv), reason))
+        return true;
+    Application::ShowError(QStringLiteral("Could not save the points to '%1': %2").arg(path, reason));
+    return false;
+}
+
+void TForm1::ChooseAndSavePlot()
+{
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save plot as PNG"), DefaultFileName(QStringLiteral(".png")),
+                                     QStringLiteral("PNG images (*.png)"));
+    if (!path.isEmpty())
+        SavePlot(path);
+}
+
+void TForm1::ChooseAndSavePoints()
+{
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save points as CSV"),
+                                     DefaultFileName(QStringLiteral(".csv")), QStringLiteral("CSV files (*.csv)"));
+    if (!path.isEmpty())
+        SavePoints(path);
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (running_ || !Shape22->Geometry().contains(event->pos())) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Save plot as PNG..."), this, &TForm1::ChooseAndSavePlot);
+    menu.addAction(QStringLiteral("Copy plot"), this, &TForm1::CopyPlot);
+    if (pointsKept_) {
+        menu.addAction(QStringLiteral("Save points as CSV..."), this, &TForm1::ChooseAndSavePoints);
+    } else {
+        menu.addAction(QStringLiteral("Points not kept: too many for memory"))->setEnabled(false);
+    }
+    menu.exec(event->globalPos());
 }
 
 void TForm1::Button3Click()
@@ -208,6 +334,8 @@ void TForm1::Button3Click()
 void TForm1::BeginRun()
 {
     running_ = true;
+    points_.clear();
+    pointsKept_ = true;
     stopRequested_ = false;
     quitAfterRun_ = false;
     qApp->installEventFilter(this);
@@ -250,8 +378,17 @@ void TForm1::DeliverHeldInput()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!running_)
+    if (!running_) {
+        // A field takes Ctrl+C for its text; with nothing selected it is the
+        // plot's.
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
+            !edit->hasSelectedText()) {
+            CopyPlot();
+            return true;
+        }
         return false;
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,8 +13,10 @@
 
 #include "plot/raster_canvas.h"
 #include "run/run_window.h"
+#include "sim/sampling_loop.h"
 #include "ui/windowcanvas.h"
 
+class QContextMenuEvent;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -69,6 +72,21 @@ public:
     // The retained layer of what runs drew, for tools and tests to look at.
     const RasterCanvas& Raster() const { return raster_; }
 
+    // The plotting area as on screen (756 x 617), as pendulum-plot writes it.
+    QImage PlotImage() const;
+    // What Ctrl+S, Ctrl+C and the plotting area's context menu do once a file
+    // is chosen. A save that fails shows the reason in an error box and
+    // changes nothing on screen. Return whether it worked.
+    bool SavePlot(const QString& path);
+    void CopyPlot();
+    bool SavePoints(const QString& path);
+    // The last run's sampled steps are kept for "Save points as CSV..."
+    // unless there are more than this.
+    static constexpr std::size_t kMaxKeptPoints = 10000000;
+    bool PointsKept() const { return pointsKept_; }
+    // The file name offered first: the nine field texts' values.
+    QString DefaultFileName(const QString& suffix) const;
+
 public slots:
     void Button3Click();
     void Button4Click();
@@ -80,6 +98,7 @@ protected:
     // While a run lasts: Escape and the close box stop it; every other input
     // is held back and delivered after the run, in its order.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void CreateControls();
@@ -96,6 +115,8 @@ private:
     void MaybePresentFrame();
     void PresentFrame();
     void DeliverHeldInput();
+    void ChooseAndSavePlot();
+    void ChooseAndSavePoints();
 
     // In the order of the stored layout's declarations.
     QLineEdit* Edit1 = nullptr;
@@ -140,6 +161,10 @@ private:
     std::vector<HeldEvent> heldInput_;
     bool stopRequested_ = false;
     bool quitAfterRun_ = false;
+    // The last run's sampled steps as CSV rows (the tool's format), unless
+    // they would not fit.
+    std::vector<StepReport> points_;
+    bool pointsKept_ = false;
 
     RasterCanvas raster_;
     WindowCanvas canvas_;

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/csv_rows.h"
+#include "run/csv_rows.h"
 #include "cli/json_text.h"
 
 namespace pendulum {

@@ -1,8 +1,14 @@
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
@@ -76,6 +82,97 @@ private slots:
         const QImage shown = PlotAreaImage(form_->Raster().Image()).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), expected.size());
         QVERIFY(shown == expected);
+    }
+
+    // What Ctrl+S saves is the tool's PNG pixel for pixel, what "Save points
+    // as CSV..." saves the tool's CSV byte for byte, and Ctrl+C copies the
+    // same image.
+    void savedPlotAndPointsEqualTheToolsFiles()
+    {
+        SetField("Edit6", QStringLiteral("300000"));
+        SetField("Edit8", QStringLiteral("1000"));
+        Click("Button3");
+        QTemporaryDir dir;
+        QVERIFY(form_->SavePlot(dir.filePath(QStringLiteral("window.png"))));
+        QVERIFY(form_->PointsKept());
+        QVERIFY(form_->SavePoints(dir.filePath(QStringLiteral("window.csv"))));
+        QVERIFY(boxes_.isEmpty());
+
+        QProcess tool;
+        tool.start(QStringLiteral(PENDULUM_PLOT_PATH),
+                   {QStringLiteral("--step-count"), QStringLiteral("300000"), QStringLiteral("--omitted-steps"),
+                    QStringLiteral("1000"), QStringLiteral("--png"), dir.filePath(QStringLiteral("tool.png")),
+                    QStringLiteral("--csv"), dir.filePath(QStringLiteral("tool.csv"))});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+
+        const QImage expected = QImage(dir.filePath(QStringLiteral("tool.png"))).convertToFormat(QImage::Format_RGB32);
+        const QImage saved = QImage(dir.filePath(QStringLiteral("window.png"))).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(saved.size(), QSize(756, 617));
+        QVERIFY(saved == expected);
+        QFile toolCsv(dir.filePath(QStringLiteral("tool.csv")));
+        QFile windowCsv(dir.filePath(QStringLiteral("window.csv")));
+        QVERIFY(toolCsv.open(QIODevice::ReadOnly) && windowCsv.open(QIODevice::ReadOnly));
+        const QByteArray csv = windowCsv.readAll();
+        QVERIFY(csv.count('\n') > 1000);
+        QCOMPARE(csv, toolCsv.readAll());
+
+        form_->CopyPlot();
+        QVERIFY(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32) == expected);
+    }
+
+    void failingSaveShowsItsReasonAndChangesNothing()
+    {
+        SetField("Edit6", QStringLiteral("3000"));
+        Click("Button3");
+        const QImage before = form_->PlotImage();
+        QVERIFY(!form_->SavePlot(QStringLiteral("/nonexistent-folder/plot.png")));
+        QVERIFY(!form_->SavePoints(QStringLiteral("/nonexistent-folder/points.csv")));
+        QCOMPARE(boxes_.size(), 2);
+        QVERIFY(boxes_[0].contains(QStringLiteral("/nonexistent-folder/plot.png")));
+        QVERIFY(boxes_[1].contains(QStringLiteral("/nonexistent-folder/points.csv")));
+        QVERIFY(form_->PlotImage() == before);
+    }
+
+    // A right-click on the plotting area offers saving and copying the plot
+    // and saving the last run's points.
+    void plotAreaContextMenuOffersSaveCopyAndPoints()
+    {
+        SetField("Edit6", QStringLiteral("3000"));
+        Click("Button3");
+        QStringList offered;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* action : menu->actions())
+                    offered << action->text();
+                menu->close();
+            }
+        });
+        poll.start(10);
+        const QPoint inPlot(300, 300);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, inPlot, form_->mapToGlobal(inPlot));
+        QCoreApplication::sendEvent(form_.get(), &event);
+        QCOMPARE(offered, QStringList({QStringLiteral("Save plot as PNG..."), QStringLiteral("Copy plot"),
+                                       QStringLiteral("Save points as CSV...")}));
+    }
+
+    // Ctrl+S offers a file name made of the nine field texts' values.
+    void ctrlSOffersTheFieldTextsAsTheName()
+    {
+        SetField("Edit10", QStringLiteral("1.48"));
+        QString offered;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                offered = dialog->selectedFiles().value(0);
+                dialog->reject();
+            }
+        });
+        poll.start(10);
+        QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(offered.endsWith(QStringLiteral("pendulum 1 1 0.6666666 1000 2.00 1.48 2000000 355000 1.png")));
+        QVERIFY(boxes_.isEmpty());
     }
 
     void readoutsAndProgressShowTheLastSampledStepAfterTheRun()

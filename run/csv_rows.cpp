@@ -1,4 +1,4 @@
-#include "cli/csv_rows.h"
+#include "run/csv_rows.h"
 
 #include <array>
 #include <charconv>
