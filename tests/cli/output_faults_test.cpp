@@ -104,12 +104,13 @@ TEST_F(OutputFaults, StudyCommandsCheckTheirOutputsFirst)
 struct Interruption {
     const char* name;
     int signal;
+    int afterMilliseconds;  // 0: at once, before the tool has even opened its outputs
 };
 
 class InterruptedRun : public OutputFaults, public testing::WithParamInterface<Interruption> {};
 
-// A signal in the middle of a run leaves an existing output as it was and no
-// temporary file beside it.
+// A signal at the start or in the middle of a run leaves an existing output
+// as it was and no temporary file beside it.
 TEST_P(InterruptedRun, LeavesTheOldFilesAndNoPartialOne)
 {
     WriteFile(File("plot.csv"), "old csv");
@@ -117,8 +118,7 @@ TEST_P(InterruptedRun, LeavesTheOldFilesAndNoPartialOne)
     QProcess process;
     StartTool(process, QStringList(kLongRun) << "--csv" << File("plot.csv") << "--png" << File("plot.png"));
     ASSERT_TRUE(process.waitForStarted());
-    // Long enough to be writing rows, far from the end.
-    QThread::msleep(700);
+    QThread::msleep(static_cast<unsigned long>(GetParam().afterMilliseconds));
     ASSERT_EQ(process.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(process.processId()), GetParam().signal);
     ASSERT_TRUE(process.waitForFinished(60000));
@@ -129,7 +129,11 @@ TEST_P(InterruptedRun, LeavesTheOldFilesAndNoPartialOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun,
-                         testing::Values(Interruption{"sigint", SIGINT}, Interruption{"sigterm", SIGTERM}),
+                         // 700 ms: writing rows, far from the end of two billion steps
+                         testing::Values(Interruption{"sigintMidRun", SIGINT, 700},
+                                         Interruption{"sigtermMidRun", SIGTERM, 700},
+                                         Interruption{"sigtermAtStart", SIGTERM, 0},
+                                         Interruption{"sighupMidRun", SIGHUP, 700}),
                          [](const testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
 
 TEST_F(OutputFaults, CompletedRunReplacesTheOldFile)
