@@ -9,23 +9,23 @@ namespace {
 
 // Radians across the width of the angle axis, and from its origin to the
 // right end; the second is exactly half the first in 80 bits.
-constexpr Extended kTwoPiFrame = 6.283L;
-constexpr Extended kPiFrame = 3.1415L;
+constexpr Extended kTwoPiFrame = 6.283_ext;
+constexpr Extended kPiFrame = 3.1415_ext;
 static_assert(kTwoPiFrame / 2 == kPiFrame);
 
 // Divisor of the omega tick spacing: 333 rows stand for 3 / 1.16 units.
-constexpr Extended kOmegaTickDivisor = 1.16L;
+constexpr Extended kOmegaTickDivisor = 1.16_ext;
 
 // The omega labels' offsets from row 333 per unit of scale. K1 and K2 are the
 // 80-bit quotients (j * 111) / 1.16, so the labels "1" to "3" move with exactly
 // the same product as the ticks above the axis; M1 to M3 place the negative
 // labels a few rows above the ticks below the axis.
-constexpr Extended kK1 = 95.68965517241379311L;
-constexpr Extended kK2 = 191.37931034482758622L;
-constexpr Extended kK3 = 287.0689655172413793L;
-constexpr Extended kM1 = 88.93103448275862069L;
-constexpr Extended kM2 = 184.93103448275862069L;
-constexpr Extended kM3 = 281.9310344827586207L;
+constexpr Extended kK1 = 95.68965517241379311_ext;
+constexpr Extended kK2 = 191.37931034482758622_ext;
+constexpr Extended kK3 = 287.0689655172413793_ext;
+constexpr Extended kM1 = 88.93103448275862069_ext;
+constexpr Extended kM2 = 184.93103448275862069_ext;
+constexpr Extended kM3 = 281.9310344827586207_ext;
 
 constexpr std::int32_t kAxisLeft = 13;
 constexpr std::int32_t kAxisRightEnd = 769;

@@ -2,6 +2,12 @@
 
 namespace pendulum {
 
+#if PENDULUM_EXTENDED_IS_SOFTWARE
+
+void EnsureFloatEnvironment() {}
+
+#else
+
 namespace {
 constexpr std::uint16_t kRunControlWord = 0x037F;
 }
@@ -15,5 +21,7 @@ void EnsureFloatEnvironment()
         asm volatile("fldcw %0" : : "m"(word));
     }
 }
+
+#endif
 
 }  // namespace pendulum

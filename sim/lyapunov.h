@@ -28,10 +28,10 @@ struct LyapunovEstimate {
 inline double ClosedFormExponentSum(double qualityFactor)
 {
     const Extended dt = kTimeStep;
-    return static_cast<double>(std::log(std::fabs(1 - Divide(dt, qualityFactor))) / dt);
+    return std::log(std::fabs(static_cast<double>(1 - Divide(dt, qualityFactor)))) / kTimeStep;
 }
 
-inline Extended DrivePeriod(double driveFrequency) { return kTwoPi / std::fabs(static_cast<Extended>(driveFrequency)); }
+inline Extended DrivePeriod(double driveFrequency) { return kTwoPi / static_cast<Extended>(std::fabs(driveFrequency)); }
 
 // Both Lyapunov exponents of the stepped map from its exact tangent map:
 // with c = cos(theta after the step),
@@ -53,7 +53,7 @@ LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOpti
     PendulumState state = MakePendulumState(parameters);
     std::int64_t step = 0;
     const auto periodEnd = [&](std::int64_t period) {
-        return static_cast<std::int64_t>(std::llround(stepsPerPeriod * static_cast<Extended>(period)));
+        return RoundToInt64(stepsPerPeriod * static_cast<Extended>(period));
     };
     for (const std::int64_t transientEnd = periodEnd(options.skipPeriods); step < transientEnd; ++step)
         StepPendulum(state, parameters);
@@ -65,17 +65,17 @@ LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOpti
     LyapunovEstimate estimate;
     std::int64_t measured = 0;
     const auto renormalize = [&] {
-        const Extended normU = std::hypot(u[0], u[1]);
+        const Extended normU = SquareRoot(u[0] * u[0] + u[1] * u[1]);
         u[0] /= normU;
         u[1] /= normU;
         const Extended projection = u[0] * v[0] + u[1] * v[1];
         v[0] -= projection * u[0];
         v[1] -= projection * u[1];
-        const Extended normV = std::hypot(v[0], v[1]);
+        const Extended normV = SquareRoot(v[0] * v[0] + v[1] * v[1]);
         v[0] /= normV;
         v[1] /= normV;
-        logGrowthU += std::log(normU);
-        logGrowthV += std::log(normV);
+        logGrowthU += std::log(static_cast<double>(normU));
+        logGrowthV += std::log(static_cast<double>(normV));
     };
     for (std::int64_t period = 1; period <= options.periods; ++period) {
         for (const std::int64_t end = periodEnd(options.skipPeriods + period); step < end; ++step) {

@@ -22,9 +22,9 @@ SweepRange ParseSweepRange(std::string_view text, std::string_view decimalSepara
         throw RunError("'" + std::string(text) + "' needs a positive step and a stop not below the start");
     // A stop that start + k step misses by rounding alone still counts.
     const Extended spans = (static_cast<Extended>(range.stop) - range.start) / range.step;
-    if (spans >= 1e15L)
+    if (spans >= 1e15_ext)
         throw RunError("'" + std::string(text) + "' has too many values");
-    range.count = static_cast<std::int64_t>(std::floor(spans + 1e-9L)) + 1;
+    range.count = TruncToInt64(spans + 1e-9_ext) + 1;
     return range;
 }
 

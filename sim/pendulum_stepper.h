@@ -11,7 +11,7 @@ namespace pendulum {
 
 // Divisor that counts half-turns in WrapAngle. It is 3.14159, not kPiRun, so
 // a wrapped angle may pass +-pi by |Q| * 2.654e-6.
-inline constexpr Extended kPiHalfTurn = 3.14159L;
+inline constexpr Extended kPiHalfTurn = 3.14159_ext;
 
 struct PendulumState {
     double theta = 0;

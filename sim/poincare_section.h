@@ -9,15 +9,17 @@
 
 namespace pendulum {
 
-inline constexpr Extended kTwoPi = 6.283185307179586476925286766559005768L;
+inline constexpr Extended kTwoPi = 6.283185307179586476925286766559005768_ext;
 inline constexpr Extended kPi = kTwoPi / 2;
 
 // An angle folded into (-pi, pi] with the true pi, for the study tools.
 inline double WrapToPi(Extended theta)
 {
-    Extended wrapped = std::remainder(theta, kTwoPi);
+    Extended wrapped = theta - kTwoPi * static_cast<Extended>(RoundToInt64(theta / kTwoPi));
     if (wrapped <= -kPi)
         wrapped += kTwoPi;
+    if (wrapped > kPi)
+        wrapped -= kTwoPi;
     return static_cast<double>(wrapped);
 }
 
@@ -38,7 +40,8 @@ struct SectionPoint {
 inline Extended SectionTarget(double phase, double driveFrequency, std::int64_t n)
 {
     const Extended direction = driveFrequency < 0 ? -1 : 1;
-    Extended first = std::fmod(static_cast<Extended>(phase) * direction, kTwoPi);
+    const Extended directed = static_cast<Extended>(phase) * direction;
+    Extended first = directed - kTwoPi * static_cast<Extended>(TruncToInt64(directed / kTwoPi));
     if (first <= 0)
         first += kTwoPi;
     return direction * (first + kTwoPi * static_cast<Extended>(n - 1));

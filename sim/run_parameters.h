@@ -16,7 +16,7 @@ inline constexpr double kTimeStep = 0.0001;
 // nearest 3.141592654, deliberately not M_PI.
 inline constexpr double kPiRun = 3.141592654;
 // Added once to the starting omega so that a pendulum started at rest moves.
-inline constexpr Extended kOmegaNudge = 0.00001L;
+inline constexpr Extended kOmegaNudge = 0.00001_ext;
 
 // The nine values of one run, in the order the fields are read.
 struct RunParameters {

@@ -16,7 +16,7 @@ namespace pendulum {
 // spacings, so a point at theta = 3 lies three columns left of the tick "3".
 inline constexpr std::int32_t kThetaPixelsPerRadian = 119;
 // The 80-bit value nearest 97.104, not the double nearest it.
-inline constexpr Extended kOmegaPixelsPerUnit = 97.104L;
+inline constexpr Extended kOmegaPixelsPerUnit = 97.104_ext;
 inline constexpr std::int32_t kPlotOriginX = 391;
 inline constexpr std::int32_t kPlotOriginY = 333;
 

@@ -7,18 +7,42 @@
 // (infinity), invalid operations (the negative "indefinite" NaN) and integer
 // conversions out of range (the integer indefinite, -2^63). Every operation
 // gives the bits the x87 gives under the run's control word, which the tests
-// check against the hardware.
+// check against the hardware. Everything is constexpr and inline, so that the
+// program's constants are built at compile time and the stepper's arithmetic
+// inlines into its loop.
 
+#include <bit>
 #include <compare>
+#include <concepts>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace pendulum {
+
+class SoftExtended;
+
+namespace soft_extended_detail {
+constexpr SoftExtended FromDouble(double value);
+constexpr SoftExtended FromMagnitude(bool negative, std::uint64_t magnitude);
+constexpr SoftExtended Add(SoftExtended x, SoftExtended y, bool subtract);
+constexpr SoftExtended Multiply(SoftExtended x, SoftExtended y);
+constexpr SoftExtended Divide(SoftExtended x, SoftExtended y);
+constexpr std::partial_ordering Compare(SoftExtended x, SoftExtended y);
+constexpr double ToDouble(SoftExtended x);
+constexpr std::int64_t ToInt64(SoftExtended x, bool truncate);
+constexpr SoftExtended SquareRoot(SoftExtended x);
+}  // namespace soft_extended_detail
 
 class SoftExtended {
 public:
     constexpr SoftExtended() = default;  // +0
-    SoftExtended(double value);          // exact, as the x87 loads a double
-    static SoftExtended FromInt64(std::int64_t value);
+    // Exact, as the x87 loads a double or an integer of up to 64 bits.
+    constexpr SoftExtended(double value) : SoftExtended(soft_extended_detail::FromDouble(value)) {}
+    template <std::integral Integer>
+    constexpr SoftExtended(Integer value) : SoftExtended(FromInteger(value))
+    {}
     static constexpr SoftExtended FromBits(std::uint16_t signAndExponent, std::uint64_t significand)
     {
         SoftExtended result;
@@ -27,37 +51,463 @@ public:
         return result;
     }
 
-    std::uint16_t SignAndExponent() const { return signAndExponent_; }
-    std::uint64_t Significand() const { return significand_; }
+    constexpr std::uint16_t SignAndExponent() const { return signAndExponent_; }
+    constexpr std::uint64_t Significand() const { return significand_; }
 
-    friend SoftExtended operator+(SoftExtended a, SoftExtended b);
-    friend SoftExtended operator-(SoftExtended a, SoftExtended b);
-    friend SoftExtended operator*(SoftExtended a, SoftExtended b);
-    friend SoftExtended operator/(SoftExtended a, SoftExtended b);
-    SoftExtended operator-() const { return FromBits(signAndExponent_ ^ 0x8000, significand_); }
-    SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
-    SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
-    SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
-    SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
+    friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b)
+    {
+        return soft_extended_detail::Add(a, b, false);
+    }
+    friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b)
+    {
+        return soft_extended_detail::Add(a, b, true);
+    }
+    friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b)
+    {
+        return soft_extended_detail::Multiply(a, b);
+    }
+    friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b)
+    {
+        return soft_extended_detail::Divide(a, b);
+    }
+    constexpr SoftExtended operator-() const { return FromBits(signAndExponent_ ^ 0x8000, significand_); }
+    constexpr SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
+    constexpr SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
+    constexpr SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
+    constexpr SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
 
     // IEEE comparisons: a NaN is unordered, +0 equals -0.
-    friend std::partial_ordering operator<=>(SoftExtended a, SoftExtended b);
-    friend bool operator==(SoftExtended a, SoftExtended b) { return (a <=> b) == 0; }
+    friend constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b)
+    {
+        return soft_extended_detail::Compare(a, b);
+    }
+    friend constexpr bool operator==(SoftExtended a, SoftExtended b) { return (a <=> b) == 0; }
 
     // Rounded to the nearest double, ties to even, as a store of the value
     // (overflow gives an infinity; the run's StoreDouble checks for it).
-    double ToDouble() const;
-    explicit operator double() const { return ToDouble(); }
+    constexpr double ToDouble() const { return soft_extended_detail::ToDouble(*this); }
+    constexpr explicit operator double() const { return ToDouble(); }
     // To the nearest integer, ties to even, and toward zero; the integer
     // indefinite -2^63 when the result does not fit, as the x87 stores it.
-    std::int64_t RoundToInt64() const;
-    std::int64_t TruncToInt64() const;
+    constexpr std::int64_t RoundToInt64() const { return soft_extended_detail::ToInt64(*this, false); }
+    constexpr std::int64_t TruncToInt64() const { return soft_extended_detail::ToInt64(*this, true); }
 
-    bool IsNaN() const { return (signAndExponent_ & 0x7fff) == 0x7fff && (significand_ << 1) != 0; }
+    constexpr bool IsNaN() const { return (signAndExponent_ & 0x7fff) == 0x7fff && (significand_ << 1) != 0; }
+    constexpr bool IsFinite() const { return (signAndExponent_ & 0x7fff) != 0x7fff; }
 
 private:
+    template <std::integral Integer>
+    static constexpr SoftExtended FromInteger(Integer value)
+    {
+        const auto magnitude = static_cast<std::uint64_t>(value);
+        if constexpr (std::is_signed_v<Integer>) {
+            if (value < 0)
+                return soft_extended_detail::FromMagnitude(true, 0 - magnitude);
+        }
+        return soft_extended_detail::FromMagnitude(false, magnitude);
+    }
+
     std::uint16_t signAndExponent_ = 0;
     std::uint64_t significand_ = 0;
 };
+
+// As the x87's fsqrt: correctly rounded.
+constexpr SoftExtended Sqrt(SoftExtended x) { return soft_extended_detail::SquareRoot(x); }
+
+namespace soft_extended_detail {
+
+__extension__ typedef unsigned __int128 U128;
+
+constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
+constexpr std::int64_t kIntegerIndefinite = std::numeric_limits<std::int64_t>::min();
+
+// A binary format for rounding: precision, bias and the all-ones exponent.
+struct Format {
+    int precision;
+    int bias;
+    int maxBiased;
+};
+constexpr Format kExtendedFormat{64, 16383, 0x7fff};
+constexpr Format kDoubleFormat{53, 1023, 0x7ff};
+
+enum class Kind { Zero, Finite, Infinity, NaN };
+
+// A value as sign, kind and, when finite, significand * 2^exponent with the
+// significand's top bit set.
+struct Unpacked {
+    bool negative = false;
+    Kind kind = Kind::Zero;
+    int exponent = 0;
+    std::uint64_t significand = 0;
+    bool unsupported = false;  // an encoding the x87 refuses (an unnormal)
+};
+
+constexpr Unpacked Unpack(SoftExtended x)
+{
+    Unpacked u;
+    u.negative = (x.SignAndExponent() & 0x8000) != 0;
+    const int biased = x.SignAndExponent() & 0x7fff;
+    const std::uint64_t significand = x.Significand();
+    if (biased == 0x7fff) {
+        u.kind = (significand << 1) == 0 ? Kind::Infinity : Kind::NaN;
+        u.significand = significand;
+        return u;
+    }
+    if (significand == 0) {
+        u.kind = Kind::Zero;
+        return u;
+    }
+    if (biased != 0 && (significand & kIntegerBit) == 0) {
+        u.kind = Kind::NaN;  // an unnormal: the x87 refuses it as an invalid operand
+        u.unsupported = true;
+        return u;
+    }
+    // A denormal (or pseudo-denormal) counts with the smallest exponent.
+    const int shift = std::countl_zero(significand);
+    u.kind = Kind::Finite;
+    u.significand = significand << shift;
+    u.exponent = (biased == 0 ? 1 : biased) - kExtendedFormat.bias - 63 - shift;
+    return u;
+}
+
+// The default NaN of an invalid operation, negative and quiet.
+constexpr SoftExtended kIndefinite = SoftExtended::FromBits(0xffff, kIntegerBit | kQuietBit);
+
+constexpr SoftExtended Infinity(bool negative)
+{
+    return SoftExtended::FromBits(negative ? 0xffff : 0x7fff, kIntegerBit);
+}
+constexpr SoftExtended Zero(bool negative) { return SoftExtended::FromBits(negative ? 0x8000 : 0, 0); }
+
+// A rounded result in a format: the biased exponent and the significand as
+// the format stores it (the extended format's with its integer bit).
+struct Rounded {
+    int biased = 0;
+    std::uint64_t significand = 0;
+    bool infinite = false;
+};
+
+// m * 2^exponent (m not 0), with sticky standing for nonzero bits below m,
+// rounded to nearest with ties to even into the format, with gradual
+// underflow and overflow to infinity.
+constexpr Rounded RoundTo(const Format& format, U128 m, int exponent, bool sticky)
+{
+    const int top = (std::uint64_t(m >> 64) != 0) ? 127 - std::countl_zero(std::uint64_t(m >> 64))
+                                                  : 63 - std::countl_zero(std::uint64_t(m));
+    m <<= 127 - top;
+    exponent -= 127 - top;
+    // Now m's top bit has the weight 2^(exponent + 127).
+    int biased = exponent + 127 + format.bias;
+    int drop = 128 - format.precision;
+    if (biased < 1) {
+        drop += 1 - biased;
+        biased = 0;
+    }
+    std::uint64_t kept = 0;
+    bool up = false;
+    if (drop > 128) {
+        up = false;  // below half the smallest step: rounds to zero
+    } else if (drop == 128) {
+        const bool half = (m >> 127) != 0;
+        up = half && ((m << 1) != 0 || sticky);
+    } else {
+        kept = static_cast<std::uint64_t>(m >> drop);
+        const U128 rest = drop == 0 ? U128{0} : m & ((U128{1} << drop) - 1);
+        const U128 half = drop == 0 ? U128{0} : U128{1} << (drop - 1);
+        if (drop > 0)
+            up = rest > half || (rest == half && (sticky || (kept & 1) != 0));
+    }
+    if (up)
+        ++kept;
+    const std::uint64_t full = format.precision == 64 ? 0 : std::uint64_t{1} << format.precision;
+    if (format.precision == 64 ? (up && kept == 0) : kept == full) {
+        kept = std::uint64_t{1} << (format.precision - 1);  // carried into a new binade
+        ++biased;
+    } else if (biased == 0 && kept >> (format.precision - 1) != 0) {
+        biased = 1;  // a subnormal rounded up to the smallest normal
+    }
+    if (biased >= format.maxBiased)
+        return {format.maxBiased, 0, true};
+    return {biased, kept, false};
+}
+
+constexpr SoftExtended PackExtended(bool negative, U128 m, int exponent, bool sticky)
+{
+    if (m == 0)
+        return Zero(negative);
+    const Rounded r = RoundTo(kExtendedFormat, m, exponent, sticky);
+    if (r.infinite)
+        return Infinity(negative);
+    return SoftExtended::FromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | r.biased), r.significand);
+}
+
+// The NaN an operation with a NaN operand gives: the operand quieted; of two,
+// the one with the larger significand.
+constexpr SoftExtended PropagateNaN(const Unpacked& a, SoftExtended x, const Unpacked& b, SoftExtended y)
+{
+    if (a.unsupported || b.unsupported)
+        return kIndefinite;
+    const auto quiet = [](SoftExtended v) {
+        return SoftExtended::FromBits(v.SignAndExponent(), v.Significand() | kQuietBit);
+    };
+    if (a.kind == Kind::NaN && b.kind == Kind::NaN)
+        return (x.Significand() | kQuietBit) >= (y.Significand() | kQuietBit) ? quiet(x) : quiet(y);
+    return a.kind == Kind::NaN ? quiet(x) : quiet(y);
+}
+
+constexpr bool MagnitudeAtLeast(const Unpacked& a, const Unpacked& b)
+{
+    return a.exponent != b.exponent ? a.exponent > b.exponent : a.significand >= b.significand;
+}
+
+constexpr SoftExtended Add(SoftExtended x, SoftExtended y, bool subtract)
+{
+    Unpacked a = Unpack(x);
+    Unpacked b = Unpack(y);
+    if (subtract)
+        b.negative = !b.negative;
+    if (a.kind == Kind::NaN || b.kind == Kind::NaN)
+        return PropagateNaN(a, x, b, y);
+    if (a.kind == Kind::Infinity || b.kind == Kind::Infinity) {
+        if (a.kind == Kind::Infinity && b.kind == Kind::Infinity && a.negative != b.negative)
+            return kIndefinite;
+        return Infinity(a.kind == Kind::Infinity ? a.negative : b.negative);
+    }
+    if (a.kind == Kind::Zero && b.kind == Kind::Zero)
+        return Zero(a.negative && b.negative);
+    // x + 0 is x, in the encoding the x87 would give it (a pseudo-denormal
+    // comes back normalized).
+    if (a.kind == Kind::Zero)
+        return PackExtended(b.negative, b.significand, b.exponent, false);
+    if (b.kind == Kind::Zero)
+        return PackExtended(a.negative, a.significand, a.exponent, false);
+    if (!MagnitudeAtLeast(a, b))
+        std::swap(a, b);
+    // Both significands at bits 62..125; the smaller one shifted into line,
+    // what falls off jammed into bit 0, which stays far below the rounding
+    // position even after a cancellation.
+    const U128 ma = static_cast<U128>(a.significand) << 62;
+    U128 mb = static_cast<U128>(b.significand) << 62;
+    const int distance = a.exponent - b.exponent;
+    if (distance >= 126) {
+        mb = 1;
+    } else if (distance > 0) {
+        const bool lost = (mb & ((U128{1} << distance) - 1)) != 0;
+        mb = (mb >> distance) | (lost ? 1 : 0);
+    }
+    const int exponent = a.exponent - 62;
+    if (a.negative == b.negative)
+        return PackExtended(a.negative, ma + mb, exponent, false);
+    if (ma == mb)
+        return Zero(false);  // x - x is +0 when rounding to nearest
+    return PackExtended(a.negative, ma - mb, exponent, false);
+}
+
+constexpr SoftExtended FromDouble(double value)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    const std::uint16_t sign = negative ? 0x8000 : 0;
+    if (biased == 0x7ff) {
+        return fraction == 0 ? Infinity(negative)
+                             : SoftExtended::FromBits(static_cast<std::uint16_t>(sign | 0x7fff),
+                                                      kIntegerBit | kQuietBit | (fraction << 11));
+    }
+    if (biased == 0) {
+        if (fraction == 0)
+            return Zero(negative);
+        const int leading = 63 - std::countl_zero(fraction);  // value = fraction * 2^-1074
+        return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | (leading - 1074 + 16383)),
+                                      fraction << (63 - leading));
+    }
+    return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | (biased - 1023 + 16383)),
+                                  ((std::uint64_t{1} << 52) | fraction) << 11);
+}
+
+constexpr SoftExtended FromMagnitude(bool negative, std::uint64_t magnitude)
+{
+    if (magnitude == 0)
+        return SoftExtended();
+    const int shift = std::countl_zero(magnitude);
+    return SoftExtended::FromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (63 - shift + 16383)),
+                                  magnitude << shift);
+}
+
+// The correctly rounded square root: with the significand scaled to an even
+// power of two in [2^126, 2^128), its integer root r has 64 bits, and the
+// true root lies above r + 1/2 exactly when the remainder exceeds r.
+constexpr SoftExtended SquareRoot(SoftExtended x)
+{
+    const Unpacked u = Unpack(x);
+    if (u.kind == Kind::NaN)
+        return PropagateNaN(u, x, u, x);
+    if (u.kind == Kind::Zero)
+        return x;
+    if (u.negative)
+        return kIndefinite;
+    if (u.kind == Kind::Infinity)
+        return x;
+    const int shift = (u.exponent & 1) != 0 ? 63 : 64;
+    const U128 m = static_cast<U128>(u.significand) << shift;
+    std::uint64_t root = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        const std::uint64_t trial = root | (std::uint64_t{1} << bit);
+        if (static_cast<U128>(trial) * trial <= m)
+            root = trial;
+    }
+    const U128 remainder = m - static_cast<U128>(root) * root;
+    const int exponent = (u.exponent - shift) / 2;
+    if (remainder > root) {
+        if (root == ~std::uint64_t{0})
+            return PackExtended(false, U128{1} << 64, exponent, false);
+        ++root;
+    }
+    return PackExtended(false, root, exponent, false);
+}
+
+constexpr SoftExtended Multiply(SoftExtended x, SoftExtended y)
+{
+    const Unpacked a = Unpack(x);
+    const Unpacked b = Unpack(y);
+    if (a.kind == Kind::NaN || b.kind == Kind::NaN)
+        return PropagateNaN(a, x, b, y);
+    const bool negative = a.negative != b.negative;
+    if (a.kind == Kind::Infinity || b.kind == Kind::Infinity) {
+        if (a.kind == Kind::Zero || b.kind == Kind::Zero)
+            return kIndefinite;
+        return Infinity(negative);
+    }
+    if (a.kind == Kind::Zero || b.kind == Kind::Zero)
+        return Zero(negative);
+    return PackExtended(negative, static_cast<U128>(a.significand) * b.significand, a.exponent + b.exponent, false);
+}
+
+constexpr SoftExtended Divide(SoftExtended x, SoftExtended y)
+{
+    const Unpacked a = Unpack(x);
+    const Unpacked b = Unpack(y);
+    if (a.kind == Kind::NaN || b.kind == Kind::NaN)
+        return PropagateNaN(a, x, b, y);
+    const bool negative = a.negative != b.negative;
+    if (a.kind == Kind::Infinity)
+        return b.kind == Kind::Infinity ? kIndefinite : Infinity(negative);
+    if (b.kind == Kind::Infinity)
+        return Zero(negative);
+    if (b.kind == Kind::Zero)
+        return a.kind == Kind::Zero ? kIndefinite : Infinity(negative);
+    if (a.kind == Kind::Zero)
+        return Zero(negative);
+    // 128 quotient bits in two long-division steps, the rest as sticky.
+    const U128 first = static_cast<U128>(a.significand) << 63;
+    const std::uint64_t q1 = static_cast<std::uint64_t>(first / b.significand);
+    const std::uint64_t r1 = static_cast<std::uint64_t>(first % b.significand);
+    const U128 second = static_cast<U128>(r1) << 64;
+    const std::uint64_t q2 = static_cast<std::uint64_t>(second / b.significand);
+    const bool sticky = second % b.significand != 0;
+    const U128 quotient = (static_cast<U128>(q1) << 64) | q2;
+    return PackExtended(negative, quotient, a.exponent - b.exponent - 127, sticky);
+}
+
+constexpr std::partial_ordering Compare(SoftExtended x, SoftExtended y)
+{
+    const Unpacked a = Unpack(x);
+    const Unpacked b = Unpack(y);
+    if (a.kind == Kind::NaN || b.kind == Kind::NaN)
+        return std::partial_ordering::unordered;
+    // A key that orders magnitudes: zero, then finite by exponent and
+    // significand, then infinity.
+    const auto rank = [](const Unpacked& u) { return u.kind == Kind::Zero ? 0 : u.kind == Kind::Finite ? 1 : 2; };
+    const auto magnitude = [&](const Unpacked& u, const Unpacked& v) -> std::partial_ordering {
+        if (rank(u) != rank(v))
+            return rank(u) <=> rank(v);
+        if (u.kind != Kind::Finite)
+            return std::partial_ordering::equivalent;
+        if (u.exponent != v.exponent)
+            return u.exponent <=> v.exponent;
+        return u.significand <=> v.significand;
+    };
+    if (a.kind == Kind::Zero && b.kind == Kind::Zero)
+        return std::partial_ordering::equivalent;
+    if (a.negative != b.negative && !(a.kind == Kind::Zero || b.kind == Kind::Zero))
+        return a.negative ? std::partial_ordering::less : std::partial_ordering::greater;
+    const bool aNegative = a.kind != Kind::Zero && a.negative;
+    const bool bNegative = b.kind != Kind::Zero && b.negative;
+    if (aNegative != bNegative)
+        return aNegative ? std::partial_ordering::less : std::partial_ordering::greater;
+    const std::partial_ordering order = magnitude(a, b);
+    if (!aNegative)
+        return order;
+    return order == std::partial_ordering::less      ? std::partial_ordering::greater
+           : order == std::partial_ordering::greater ? std::partial_ordering::less
+                                                     : order;
+}
+
+constexpr double ToDouble(SoftExtended x)
+{
+    const Unpacked u = Unpack(x);
+    const std::uint64_t sign = u.negative ? std::uint64_t{1} << 63 : 0;
+    switch (u.kind) {
+    case Kind::Zero:
+        return std::bit_cast<double>(sign);
+    case Kind::Infinity:
+        return std::bit_cast<double>(sign | (std::uint64_t{0x7ff} << 52));
+    case Kind::NaN:
+        if (u.unsupported)
+            return std::bit_cast<double>(std::uint64_t{0xfff8000000000000});
+        return std::bit_cast<double>(sign | (std::uint64_t{0x7ff} << 52) | (std::uint64_t{1} << 51) |
+                                     ((x.Significand() >> 11) & ((std::uint64_t{1} << 52) - 1)));
+    case Kind::Finite:
+        break;
+    }
+    const Rounded r = RoundTo(kDoubleFormat, static_cast<U128>(u.significand), u.exponent, false);
+    if (r.infinite)
+        return std::bit_cast<double>(sign | (std::uint64_t{0x7ff} << 52));
+    return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(r.biased) << 52) |
+                                 (r.significand & ((std::uint64_t{1} << 52) - 1)));
+}
+
+// The integer nearest (or toward zero), as the x87 stores it.
+constexpr std::int64_t ToInt64(SoftExtended x, bool truncate)
+{
+    const Unpacked u = Unpack(x);
+    if (u.kind == Kind::Zero)
+        return 0;
+    if (u.kind != Kind::Finite || u.exponent > 0)
+        return kIntegerIndefinite;
+    // |x| = significand * 2^exponent with exponent <= 0.
+    const int shift = -u.exponent;
+    std::uint64_t whole = 0;
+    bool up = false;
+    if (shift >= 128) {
+        up = false;
+    } else {
+        const U128 m = static_cast<U128>(u.significand) << 64;  // |x| = m * 2^(exponent - 64)
+        const int drop = shift + 64;
+        if (drop >= 128) {
+            const bool half = drop == 128 && (m >> 127) != 0;
+            up = !truncate && half && (m << 1) != 0;
+        } else {
+            whole = static_cast<std::uint64_t>(m >> drop);
+            const U128 rest = m & ((U128{1} << drop) - 1);
+            const U128 half = U128{1} << (drop - 1);
+            up = !truncate && (rest > half || (rest == half && (whole & 1) != 0));
+        }
+    }
+    if (up)
+        ++whole;
+    if (u.negative) {
+        if (whole > kIntegerBit)
+            return kIntegerIndefinite;
+        return static_cast<std::int64_t>(0 - whole);
+    }
+    if (whole >= kIntegerBit)
+        return kIntegerIndefinite;
+    return static_cast<std::int64_t>(whole);
+}
+
+}  // namespace soft_extended_detail
 
 }  // namespace pendulum

@@ -101,7 +101,11 @@ TEST(SoftExtendedTest, ArithmeticMatchesTheX87BitForBit)
             const char* name;
             SoftExtended soft;
             long double hardware;
-        } results[] = {{"+", a + b, x + y}, {"-", a - b, x - y}, {"*", a * b, x * y}, {"/", a / b, x / y}};
+        } results[] = {{"+", a + b, x + y},
+                       {"-", a - b, x - y},
+                       {"*", a * b, x * y},
+                       {"/", a / b, x / y},
+                       {"sqrt", Sqrt(a), __builtin_sqrtl(x)}};
         for (const auto& result : results) {
             if (!SameBits(result.soft, result.hardware)) {
                 ++mismatches;
@@ -147,7 +151,7 @@ TEST(SoftExtendedTest, ConversionsMatchTheX87)
         }
         const auto integer = static_cast<std::int64_t>(random());
         const auto fromDouble = std::bit_cast<double>(random());
-        if (!SameBits(SoftExtended::FromInt64(integer), static_cast<long double>(integer)) ||
+        if (!SameBits(SoftExtended(integer), static_cast<long double>(integer)) ||
             (fromDouble == fromDouble && !SameBits(SoftExtended(fromDouble), static_cast<long double>(fromDouble)))) {
             ++mismatches;
             ADD_FAILURE() << "from " << integer << " or " << std::hexfloat << fromDouble;
