@@ -70,6 +70,9 @@ void BareLoop(benchmark::State& bench)
     SetStepCounters(bench, parameters.stepCount + 1LL);
 }
 
+#if !PENDULUM_EXTENDED_IS_SOFTWARE
+// The hardware's own routines, for comparison; they need long double to be
+// the x87 format.
 struct GlibcTrig {
     static Extended Sin(double x) { return std::sin(static_cast<Extended>(x)); }
     static Extended Cos(double x) { return std::cos(static_cast<Extended>(x)); }
@@ -104,15 +107,17 @@ struct X87SinCosTrig {
     static Extended Cos(double x) { return SinCos(x, false); }
 };
 
+BENCHMARK(BareLoop<GlibcTrig>)->Name("BareLoop/glibc_sinl_cosl")->Unit(benchmark::kMillisecond);
+BENCHMARK(BareLoop<X87Trig>)->Name("BareLoop/x87_fsin_fcos")->Unit(benchmark::kMillisecond);
+BENCHMARK(BareLoop<X87SinCosTrig>)->Name("BareLoop/x87_fsincos")->Unit(benchmark::kMillisecond);
+#endif
+
 // What the core uses.
 struct CorrectlyRoundedTrig {
     static Extended Sin(double x) { return pendulum::Sin(x); }
     static Extended Cos(double x) { return pendulum::Cos(x); }
 };
 
-BENCHMARK(BareLoop<GlibcTrig>)->Name("BareLoop/glibc_sinl_cosl")->Unit(benchmark::kMillisecond);
-BENCHMARK(BareLoop<X87Trig>)->Name("BareLoop/x87_fsin_fcos")->Unit(benchmark::kMillisecond);
-BENCHMARK(BareLoop<X87SinCosTrig>)->Name("BareLoop/x87_fsincos")->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLoop<CorrectlyRoundedTrig>)->Name("BareLoop/correctly_rounded")->Unit(benchmark::kMillisecond);
 
 }  // namespace

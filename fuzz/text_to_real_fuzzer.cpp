@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,13 @@ void CheckWithSeparator(std::string_view text, std::string_view separator)
         FUZZ_CHECK(error.Message() == "'" + std::string(text) + "' is not a valid floating point value");
         return;
     }
-    FUZZ_CHECK(std::isfinite(value));
+    FUZZ_CHECK(IsFinite(value));
     try {
         const double stored = StoreDouble(value);
         FUZZ_CHECK(std::isfinite(stored));
     } catch (const EOverflow&) {
-        FUZZ_CHECK(std::fabs(value) > 1.7e308L);
+        const Extended largest = std::numeric_limits<double>::max();
+        FUZZ_CHECK(value > largest || value < -largest);
     }
 }
 

@@ -40,6 +40,8 @@ public:
     constexpr SoftExtended() = default;  // +0
     // Exact, as the x87 loads a double or an integer of up to 64 bits.
     constexpr SoftExtended(double value) : SoftExtended(soft_extended_detail::FromDouble(value)) {}
+    // A long double would silently pass through double; it is a mistake.
+    SoftExtended(long double) = delete;
     template <std::integral Integer>
     constexpr SoftExtended(Integer value) : SoftExtended(FromInteger(value))
     {}

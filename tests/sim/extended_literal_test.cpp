@@ -43,6 +43,9 @@ TEST(ExtendedLiteralTest, MatchesTheCompilersLongDoubleLiterals)
         {"2 pi", 6.283185307179586476925286766559005768_ext, 6.283185307179586476925286766559005768L},
         {"191.379...", 191.37931034482758622_ext, 191.37931034482758622L},
         {"0.1", 0.1_ext, 0.1L},
+        // The hexadecimal forms other tests use for 1e-499 and 1e4932.
+        {"1e-499", 0xa.40990a804d2811fp-1661_ext, 1e-499L},
+        {"1e4932", 0xd.72cb2a95c7ef6cdp+16380_ext, 1e4932L},
         {"hex", 0x9.dc5ada82b70b59ep+103_ext, 0x9.dc5ada82b70b59ep+103L},
         {"hex tiny", 0x8p-3_ext, 0x8p-3L},
         {"hex huge", 0xa.e3511626ed559fp+15304_ext, 0xa.e3511626ed559fp+15304L},

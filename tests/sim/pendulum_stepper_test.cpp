@@ -95,8 +95,8 @@ TEST(StepPendulumTest, UndrivenPendulumStillAdvancesThePhase)
     PendulumState state = MakePendulumState(parameters);
     StepPendulum(state, parameters);
     EXPECT_EQ(state.drivePhase, 6.666666000000001e-05);
-    const long double expected =
-        (1 - 0.0001L / 2) * 1.00001 - std::sin(static_cast<long double>(1.000100001)) * 0.0001L;
+    const Extended dt = 0.0001;
+    const Extended expected = (1 - dt / 2) * 1.00001 - Sin(1.000100001) * dt;
     EXPECT_NEAR(state.omega, static_cast<double>(expected), 1e-15);
 }
 
@@ -109,9 +109,9 @@ TEST(StepPendulumTest, HugeAngleHasZeroSine)
     state.omega = 0;
     StepPendulum(state, parameters);
     EXPECT_EQ(state.omega, 0.0);
-    EXPECT_EQ(Sin(0x1p63), 0.0L);
-    EXPECT_EQ(Cos(-0x1p64), 0.0L);
-    EXPECT_NE(Sin(0x1p62), 0.0L);
+    EXPECT_TRUE(Sin(0x1p63) == 0);
+    EXPECT_TRUE(Cos(-0x1p64) == 0);
+    EXPECT_FALSE(Sin(0x1p62) == 0);
 }
 
 struct WrapCase {
@@ -148,11 +148,11 @@ TEST(WrapAngleTest, ExactlyPlusMinusPiGiveZero)
 TEST(WrapAngleTest, ExactResultsOfBothParities)
 {
     // Q odd: (theta - m pi) - pi; Q even: theta - m pi, all in 80-bit.
-    const long double pi = kPiRun;
+    const Extended pi = kPiRun;
     EXPECT_EQ(WrapAngle(4), static_cast<double>((4 - 1 * pi) - pi));
     EXPECT_EQ(WrapAngle(7), static_cast<double>(7 - 2 * pi));
-    EXPECT_EQ(WrapAngle(-4), static_cast<double>(1 * pi + -4.0L + pi));
-    EXPECT_EQ(WrapAngle(-7), static_cast<double>(2 * pi + -7.0L));
+    EXPECT_EQ(WrapAngle(-4), static_cast<double>(1 * pi + Extended(-4.0) + pi));
+    EXPECT_EQ(WrapAngle(-7), static_cast<double>(2 * pi + Extended(-7.0)));
 }
 
 TEST(WrapAngleTest, FailsWhenTheHalfTurnCountLeavesInt64)

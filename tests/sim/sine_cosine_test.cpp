@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/sine_cosine.h"
+#include "tests/support/extended_text.h"
 
 namespace pendulum {
 namespace {
@@ -37,11 +38,20 @@ Extended Oracle(double x, bool sine)
         mpfr_sin(value.get(), value.get(), MPFR_RNDN);
     else
         mpfr_cos(value.get(), value.get(), MPFR_RNDN);
-    return mpfr_get_ld(value.get(), MPFR_RNDN);
+    // Read out as significand and exponent, not as a long double, which is
+    // another format off x86.
+    const bool negative = mpfr_signbit(value.get()) != 0;
+    if (mpfr_zero_p(value.get()))
+        return negative ? -Extended(0) : Extended(0);
+    const mpfr_exp_t exponent = mpfr_get_exp(value.get());  // value = m 2^exponent, 1/2 <= |m| < 1
+    mpfr_abs(value.get(), value.get(), MPFR_RNDN);
+    mpfr_mul_2si(value.get(), value.get(), 64 - exponent, MPFR_RNDN);
+    static_assert(sizeof(unsigned long) == 8, "mpfr_get_ui must hold the 64-bit significand");
+    return ExtendedFromParts(negative, mpfr_get_ui(value.get(), MPFR_RNDN), static_cast<int>(exponent) - 64);
 }
 
 // Compares the ten bytes of the format, so that -0 and +0 differ.
-bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+bool SameBits(Extended a, Extended b) { return BitsOf(a) == BitsOf(b); }
 
 // Counts mismatches of one path over many arguments and shows the first few.
 struct Mismatches {
@@ -53,7 +63,7 @@ struct Mismatches {
         if (SameBits(got, want))
             return;
         if (++count <= 5)
-            ADD_FAILURE() << (sine ? "sin(" : "cos(") << std::hexfloat << x << ") = " << got << ", want " << want;
+            ADD_FAILURE() << (sine ? "sin(" : "cos(") << std::hexfloat << x << ") = " << ExtendedText(got) << ", want " << ExtendedText(want);
     }
 
     void CheckBoth(double x, bool exactPathToo)
@@ -121,14 +131,14 @@ TEST(SineCosineTest, SpecialArgumentsAndTheEdgesOfEachPath)
         mismatches.CheckBoth(-x, true);
     }
     EXPECT_EQ(mismatches.count, 0);
-    EXPECT_TRUE(std::signbit(Sin(-0.0)));
+    EXPECT_TRUE(BitsOf(Sin(-0.0)).signAndExponent == 0x8000);
 }
 
 TEST(SineCosineTest, ZeroFromTwoToThe63On)
 {
     for (const double x : {0x1p63, -0x1p63, 0x1p64, 0x1.fffffffffffffp1023, double(INFINITY), double(NAN)}) {
-        EXPECT_EQ(Sin(x), 0.0L) << x;
-        EXPECT_EQ(Cos(x), 0.0L) << x;
+        EXPECT_TRUE(Sin(x) == 0) << x;
+        EXPECT_TRUE(Cos(x) == 0) << x;
     }
 }
 

@@ -110,7 +110,7 @@ TEST(PoincareSectionTest, WrapToPiIsHalfOpen)
 {
     EXPECT_DOUBLE_EQ(WrapToPi(-kPi), static_cast<double>(kPi));
     EXPECT_DOUBLE_EQ(WrapToPi(kPi), static_cast<double>(kPi));
-    EXPECT_NEAR(WrapToPi(3 * kPi / 2), -kPi / 2, 1e-15);
+    EXPECT_NEAR(WrapToPi(3 * kPi / 2), static_cast<double>(-kPi / 2), 1e-15);
     EXPECT_EQ(WrapToPi(0), 0.0);
 }
 

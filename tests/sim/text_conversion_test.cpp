@@ -75,20 +75,20 @@ TEST(TextToRealTest, ExponentReadingStopsAtTheDigitThatReaches500)
 {
     // 1e-4999 is read (the digit 9 brings E past 500 and is the last read)
     // and falls below the 80-bit range without error.
-    EXPECT_EQ(TextToReal("1e-4999"), 0.0L);
+    EXPECT_EQ(TextToReal("1e-4999"), 0_ext);
     EXPECT_THROW(TextToReal("1e-49990"), EConvertError);
     const Extended tiny = TextToReal("1e-0499");
-    EXPECT_NEAR(static_cast<double>(tiny / 1e-499L), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(tiny / 0xa.40990a804d2811fp-1661_ext), 1.0, 1e-15);
 }
 
 TEST(TextToRealTest, LargeScalesUseTheThreeRoundedFactors)
 {
     // 1e400 lies beyond the double range but within the 80-bit range.
     // Two rounded factors, 10^16 then 10^384, not the 80-bit value nearest 1e400.
-    EXPECT_EQ(TextToReal("1e400"), 1e16L * 0xc.4c5e310aef8aa17p+1272L);
+    EXPECT_EQ(TextToReal("1e400"), 1e16_ext * 0xc.4c5e310aef8aa17p+1272_ext);
     EXPECT_THROW(StoreDouble(TextToReal("1e400")), EOverflow);
     EXPECT_THROW(StoreDouble(TextToReal("-1e309")), EOverflow);
-    EXPECT_NEAR(static_cast<double>(TextToReal("1e4932") / 1e4932L), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(TextToReal("1e4932") / 0xd.72cb2a95c7ef6cdp+16380_ext), 1.0, 1e-15);
     EXPECT_THROW(TextToReal("1e4933"), EConvertError);
 }
 
@@ -96,10 +96,10 @@ TEST(TextToRealTest, ScaleOfMinus5120OrLessIsZeroWhateverTheMantissa)
 {
     // 5120 fraction digits give a scale of -5120.
     const std::string fraction = "." + std::string(5119, '0') + "9";
-    EXPECT_EQ(TextToReal(fraction), 0.0L);
+    EXPECT_EQ(TextToReal(fraction), 0_ext);
     // A mantissa that overflowed the 80-bit range still reads as zero there.
     const std::string huge = "." + std::string(5200, '9');
-    EXPECT_EQ(TextToReal(huge), 0.0L);
+    EXPECT_EQ(TextToReal(huge), 0_ext);
 }
 
 TEST(TextToRealTest, MantissaOverflowIsInvalid)
@@ -112,9 +112,9 @@ TEST(TextToRealTest, DoesNotDependOnTheProcessLocale)
 {
     // The separator is a parameter; a comma locale of the process must not
     // leak in. The text is read with "." whatever setlocale says.
-    EXPECT_EQ(TextToReal("0.5", "."), 0.5L);
-    EXPECT_EQ(TextToReal("0,5", ","), 0.5L);
-    EXPECT_EQ(TextToReal("0.5", ""), 0.5L);
+    EXPECT_EQ(TextToReal("0.5", "."), 0.5_ext);
+    EXPECT_EQ(TextToReal("0,5", ","), 0.5_ext);
+    EXPECT_EQ(TextToReal("0.5", ""), 0.5_ext);
 }
 
 struct IntegerCase {
@@ -214,9 +214,9 @@ protected:
 
 TEST_F(LongTextTest, RealTexts)
 {
-    EXPECT_EQ(TextToReal(std::string(kMegabyte, '0')), 0.0L);
-    EXPECT_EQ(TextToReal("." + std::string(kMegabyte, '7')), 0.0L);
-    EXPECT_EQ(TextToReal(std::string(kMegabyte, ' ') + "2" + std::string(kMegabyte, ' ')), 2.0L);
+    EXPECT_EQ(TextToReal(std::string(kMegabyte, '0')), 0_ext);
+    EXPECT_EQ(TextToReal("." + std::string(kMegabyte, '7')), 0_ext);
+    EXPECT_EQ(TextToReal(std::string(kMegabyte, ' ') + "2" + std::string(kMegabyte, ' ')), 2_ext);
     for (const std::string& text : {std::string(kMegabyte, '1'), std::string(kMegabyte, ' '), RandomBytes()}) {
         try {
             TextToReal(text);
