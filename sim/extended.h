@@ -128,10 +128,11 @@ inline Extended Divide(Extended dividend, Extended divisor)
 // Nearest integer, ties to even, as a signed 64-bit integer. The bounds are
 // those of the rounded value: 2^63 - 0.5 is a tie that goes to the even 2^63.
 inline constexpr Extended kTwoTo63 = Extended(std::uint64_t{1} << 63);
+inline constexpr Extended kRoundingLimit = kTwoTo63 - Extended(0.5);
 
 inline std::int64_t RoundToInt64(Extended value)
 {
-    if (!(value >= -kTwoTo63 && value < kTwoTo63 - Extended(0.5))) [[unlikely]]
+    if (!(value >= -kTwoTo63 && value < kRoundingLimit)) [[unlikely]]
         ThrowInvalidOp();
 #if PENDULUM_EXTENDED_IS_SOFTWARE
     return value.RoundToInt64();

@@ -51,12 +51,13 @@ LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOpti
     const Extended stepsPerPeriod = DrivePeriod(parameters.driveFrequency) / dt;
 
     PendulumState state = MakePendulumState(parameters);
+    const StepFactors factors = MakeStepFactors(parameters);
     std::int64_t step = 0;
     const auto periodEnd = [&](std::int64_t period) {
         return RoundToInt64(stepsPerPeriod * static_cast<Extended>(period));
     };
     for (const std::int64_t transientEnd = periodEnd(options.skipPeriods); step < transientEnd; ++step)
-        StepPendulum(state, parameters);
+        StepPendulum(state, factors);
 
     Extended u[2] = {1, 0};
     Extended v[2] = {0, 1};
@@ -79,7 +80,7 @@ LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOpti
     };
     for (std::int64_t period = 1; period <= options.periods; ++period) {
         for (const std::int64_t end = periodEnd(options.skipPeriods + period); step < end; ++step) {
-            StepPendulum(state, parameters);
+            StepPendulum(state, factors);
             const Extended c = Cos(state.theta);
             const Extended a = -dt * c;
             const Extended d = damping - dt * dt * c;

@@ -29,18 +29,42 @@ inline PendulumState MakePendulumState(const RunParameters& parameters)
     return state;
 }
 
+// The factors of a step that depend on the parameters alone, worked out once
+// per run: each is the value the step's own expression gives, so the bits
+// are the same as computing them at every step. With q = 0 the damping's
+// division fails, and it fails where the step would divide, after the angle.
+struct StepFactors {
+    double driveFrequency = 0;
+    Extended damping = 0;     // 1 - dt/q
+    Extended driveScale = 0;  // A dt
+    bool dampingFails = false;
+};
+
+inline StepFactors MakeStepFactors(const RunParameters& parameters)
+{
+    const Extended dt = kTimeStep;
+    StepFactors factors;
+    factors.driveFrequency = parameters.driveFrequency;
+    factors.dampingFails = parameters.qualityFactor == 0;
+    if (!factors.dampingFails)
+        factors.damping = 1 - Divide(dt, parameters.qualityFactor);
+    factors.driveScale = parameters.forceAmplitude * dt;
+    return factors;
+}
+
 // Steps 2 to 5 of a step, once the new drive phase is stored: the angle with
 // the previous omega, then omega from the new angle and the phase's cosine.
 // Every intermediate stays 80-bit; only the state values are stored.
-inline void StepWithDriveCosine(PendulumState& state, const RunParameters& parameters, Extended driveCosine)
+inline void StepWithDriveCosine(PendulumState& state, const StepFactors& factors, Extended driveCosine)
 {
     const Extended dt = kTimeStep;
     state.previousOmega = state.omega;
     state.theta = StoreDouble(dt * state.previousOmega + state.theta);
     const Extended sineTerm = Sin(state.theta) * dt;
-    const Extended damping = 1 - Divide(dt, parameters.qualityFactor);
-    const Extended damped = damping * state.previousOmega - sineTerm;
-    const Extended drive = driveCosine * (parameters.forceAmplitude * dt);
+    if (factors.dampingFails) [[unlikely]]
+        ThrowZeroDivide();  // dt / 0, dt being nonzero
+    const Extended damped = factors.damping * state.previousOmega - sineTerm;
+    const Extended drive = driveCosine * factors.driveScale;
     state.omega = StoreDouble(damped + drive);
 }
 
@@ -55,10 +79,15 @@ inline double AdvanceDrivePhase(double drivePhase, double driveFrequency)
 // cosine is taken as soon as the phase is stored, so that it and the sine,
 // which do not depend on each other, overlap in the processor; the values
 // and their order of use are unchanged.
+inline void StepPendulum(PendulumState& state, const StepFactors& factors)
+{
+    state.drivePhase = AdvanceDrivePhase(state.drivePhase, factors.driveFrequency);
+    StepWithDriveCosine(state, factors, Cos(state.drivePhase));
+}
+
 inline void StepPendulum(PendulumState& state, const RunParameters& parameters)
 {
-    state.drivePhase = AdvanceDrivePhase(state.drivePhase, parameters.driveFrequency);
-    StepWithDriveCosine(state, parameters, Cos(state.drivePhase));
+    StepPendulum(state, MakeStepFactors(parameters));
 }
 
 namespace detail {

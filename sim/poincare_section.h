@@ -61,11 +61,12 @@ void RunPoincareSection(const RunParameters& parameters, const SectionOptions& o
     const std::int64_t total = options.skipPeriods + options.periods;
     const bool forward = parameters.driveFrequency > 0;
     PendulumState state = MakePendulumState(parameters);
+    const StepFactors factors = MakeStepFactors(parameters);
     std::int64_t crossing = 1;
     Extended target = SectionTarget(options.phase, parameters.driveFrequency, crossing);
     while (crossing <= total) {
         const PendulumState before = state;
-        StepPendulum(state, parameters);
+        StepPendulum(state, factors);
         while (crossing <= total && (forward ? state.drivePhase >= target : state.drivePhase <= target)) {
             if (crossing > options.skipPeriods) {
                 const Extended t =

@@ -104,17 +104,18 @@ void RunSamplingLoop(const RunParameters& parameters, PlotSchedule& schedule, Pe
             // no thread or no memory for one: the run computes its own drive
         }
     }
+    const StepFactors factors = MakeStepFactors(parameters);
     if (ahead) {
         detail::SampleSteps(
             parameters, schedule, state,
             [&](PendulumState& current) {
-                current.drivePhase = AdvanceDrivePhase(current.drivePhase, parameters.driveFrequency);
-                StepWithDriveCosine(current, parameters, ahead->Next());
+                current.drivePhase = AdvanceDrivePhase(current.drivePhase, factors.driveFrequency);
+                StepWithDriveCosine(current, factors, ahead->Next());
             },
             onStep);
     } else {
         detail::SampleSteps(
-            parameters, schedule, state, [&](PendulumState& current) { StepPendulum(current, parameters); }, onStep);
+            parameters, schedule, state, [&](PendulumState& current) { StepPendulum(current, factors); }, onStep);
     }
 }
 

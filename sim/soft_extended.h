@@ -234,7 +234,7 @@ constexpr Rounded RoundTo(const Format& format, U128 m, int exponent, bool stick
     return {biased, kept, false};
 }
 
-constexpr SoftExtended PackExtended(bool negative, U128 m, int exponent, bool sticky)
+constexpr SoftExtended PackExtendedGeneral(bool negative, U128 m, int exponent, bool sticky)
 {
     if (m == 0)
         return Zero(negative);
@@ -242,6 +242,32 @@ constexpr SoftExtended PackExtended(bool negative, U128 m, int exponent, bool st
     if (r.infinite)
         return Infinity(negative);
     return SoftExtended::FromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | r.biased), r.significand);
+}
+
+// Inlined into every operation: the common case, a result in the normal
+// range with at least 64 bits, rounded in two words after one normalising
+// shift; the rest goes the general way.
+[[gnu::always_inline]] constexpr SoftExtended PackExtended(bool negative, U128 m, int exponent, bool sticky)
+{
+    const auto high = static_cast<std::uint64_t>(m >> 64);
+    if (high != 0) [[likely]] {
+        const int shift = std::countl_zero(high);
+        const int biased = exponent + 127 - shift + kExtendedFormat.bias;
+        if (biased >= 1 && biased < kExtendedFormat.maxBiased - 1) [[likely]] {
+            const U128 normalized = m << shift;
+            std::uint64_t kept = static_cast<std::uint64_t>(normalized >> 64);
+            const auto rest = static_cast<std::uint64_t>(normalized);
+            int resultBiased = biased;
+            if (rest > kIntegerBit || (rest == kIntegerBit && (sticky || (kept & 1) != 0))) {
+                if (++kept == 0) {
+                    kept = kIntegerBit;
+                    ++resultBiased;
+                }
+            }
+            return SoftExtended::FromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | resultBiased), kept);
+        }
+    }
+    return PackExtendedGeneral(negative, m, exponent, sticky);
 }
 
 // The NaN an operation with a NaN operand gives: the operand quieted; of two,
@@ -263,8 +289,65 @@ constexpr bool MagnitudeAtLeast(const Unpacked& a, const Unpacked& b)
     return a.exponent != b.exponent ? a.exponent > b.exponent : a.significand >= b.significand;
 }
 
+// (high 2^64 + low) / divisor for high < divisor, with the remainder; the
+// processor's own wide division where there is one.
+constexpr std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                   std::uint64_t& remainder)
+{
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) {
+        std::uint64_t quotient = 0;
+        asm("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "rm"(divisor) : "cc");
+        return quotient;
+    }
+#endif
+    const U128 dividend = (static_cast<U128>(high) << 64) | low;
+    remainder = static_cast<std::uint64_t>(dividend % divisor);
+    return static_cast<std::uint64_t>(dividend / divisor);
+}
+
+constexpr bool IsNormal(SoftExtended x)
+{
+    const int biased = x.SignAndExponent() & 0x7fff;
+    return biased != 0 && biased != 0x7fff && (x.Significand() & kIntegerBit) != 0;
+}
+
+// Aligns two significands at bits 62..125, the smaller one shifted into line
+// and what falls off jammed into bit 0, which stays far below the rounding
+// position even after a cancellation; then adds or subtracts.
+[[gnu::always_inline]] constexpr SoftExtended AddAligned(bool negative, std::uint64_t larger, std::uint64_t smaller, int distance,
+                                  int exponent, bool sameSign)
+{
+    const U128 ma = static_cast<U128>(larger) << 62;
+    U128 mb = static_cast<U128>(smaller) << 62;
+    if (distance >= 126) {
+        mb = 1;
+    } else if (distance > 0) {
+        const bool lost = (mb & ((U128{1} << distance) - 1)) != 0;
+        mb = (mb >> distance) | (lost ? 1 : 0);
+    }
+    if (sameSign)
+        return PackExtended(negative, ma + mb, exponent - 62, false);
+    if (ma == mb)
+        return Zero(false);  // x - x is +0 when rounding to nearest
+    return PackExtended(negative, ma - mb, exponent - 62, false);
+}
+
 constexpr SoftExtended Add(SoftExtended x, SoftExtended y, bool subtract)
 {
+    if (IsNormal(x) && IsNormal(y)) {
+        // The common case, without unpacking.
+        const bool negativeX = (x.SignAndExponent() & 0x8000) != 0;
+        const bool negativeY = ((y.SignAndExponent() & 0x8000) != 0) != subtract;
+        const int biasedX = x.SignAndExponent() & 0x7fff;
+        const int biasedY = y.SignAndExponent() & 0x7fff;
+        const int offset = kExtendedFormat.bias + 63;
+        if (biasedX > biasedY || (biasedX == biasedY && x.Significand() >= y.Significand()))
+            return AddAligned(negativeX, x.Significand(), y.Significand(), biasedX - biasedY, biasedX - offset,
+                              negativeX == negativeY);
+        return AddAligned(negativeY, y.Significand(), x.Significand(), biasedY - biasedX, biasedY - offset,
+                          negativeX == negativeY);
+    }
     Unpacked a = Unpack(x);
     Unpacked b = Unpack(y);
     if (subtract)
@@ -286,24 +369,8 @@ constexpr SoftExtended Add(SoftExtended x, SoftExtended y, bool subtract)
         return PackExtended(a.negative, a.significand, a.exponent, false);
     if (!MagnitudeAtLeast(a, b))
         std::swap(a, b);
-    // Both significands at bits 62..125; the smaller one shifted into line,
-    // what falls off jammed into bit 0, which stays far below the rounding
-    // position even after a cancellation.
-    const U128 ma = static_cast<U128>(a.significand) << 62;
-    U128 mb = static_cast<U128>(b.significand) << 62;
-    const int distance = a.exponent - b.exponent;
-    if (distance >= 126) {
-        mb = 1;
-    } else if (distance > 0) {
-        const bool lost = (mb & ((U128{1} << distance) - 1)) != 0;
-        mb = (mb >> distance) | (lost ? 1 : 0);
-    }
-    const int exponent = a.exponent - 62;
-    if (a.negative == b.negative)
-        return PackExtended(a.negative, ma + mb, exponent, false);
-    if (ma == mb)
-        return Zero(false);  // x - x is +0 when rounding to nearest
-    return PackExtended(a.negative, ma - mb, exponent, false);
+    return AddAligned(a.negative, a.significand, b.significand, a.exponent - b.exponent, a.exponent,
+                      a.negative == b.negative);
 }
 
 constexpr SoftExtended FromDouble(double value)
@@ -372,6 +439,12 @@ constexpr SoftExtended SquareRoot(SoftExtended x)
 
 constexpr SoftExtended Multiply(SoftExtended x, SoftExtended y)
 {
+    if (IsNormal(x) && IsNormal(y)) {
+        const bool negative = ((x.SignAndExponent() ^ y.SignAndExponent()) & 0x8000) != 0;
+        const int exponent = (x.SignAndExponent() & 0x7fff) + (y.SignAndExponent() & 0x7fff) -
+                             2 * (kExtendedFormat.bias + 63);
+        return PackExtended(negative, static_cast<U128>(x.Significand()) * y.Significand(), exponent, false);
+    }
     const Unpacked a = Unpack(x);
     const Unpacked b = Unpack(y);
     if (a.kind == Kind::NaN || b.kind == Kind::NaN)
@@ -402,19 +475,46 @@ constexpr SoftExtended Divide(SoftExtended x, SoftExtended y)
         return a.kind == Kind::Zero ? kIndefinite : Infinity(negative);
     if (a.kind == Kind::Zero)
         return Zero(negative);
-    // 128 quotient bits in two long-division steps, the rest as sticky.
-    const U128 first = static_cast<U128>(a.significand) << 63;
-    const std::uint64_t q1 = static_cast<std::uint64_t>(first / b.significand);
-    const std::uint64_t r1 = static_cast<std::uint64_t>(first % b.significand);
-    const U128 second = static_cast<U128>(r1) << 64;
-    const std::uint64_t q2 = static_cast<std::uint64_t>(second / b.significand);
-    const bool sticky = second % b.significand != 0;
-    const U128 quotient = (static_cast<U128>(q1) << 64) | q2;
-    return PackExtended(negative, quotient, a.exponent - b.exponent - 127, sticky);
+    // 64 quotient bits from one wide division, three more bit by bit, and
+    // the remainder as sticky: enough to round to 64 bits.
+    std::uint64_t remainder = 0;
+    const std::uint64_t wide =
+        DivideWide(a.significand >> 1, a.significand << 63, b.significand, remainder);
+    U128 quotient = wide;
+    U128 rest = remainder;
+    for (int bit = 0; bit < 3; ++bit) {
+        rest <<= 1;
+        quotient <<= 1;
+        if (rest >= b.significand) {
+            rest -= b.significand;
+            quotient |= 1;
+        }
+    }
+    return PackExtended(negative, quotient, a.exponent - b.exponent - 63 - 3, rest != 0);
+}
+
+// Finite values in their usual encodings (no pseudo-denormal, no unnormal),
+// whose magnitudes order as their exponent and significand bits do.
+constexpr bool OrdersByBits(SoftExtended x)
+{
+    const int biased = x.SignAndExponent() & 0x7fff;
+    const bool integerBit = (x.Significand() & kIntegerBit) != 0;
+    return biased == 0 ? !integerBit : biased != 0x7fff && integerBit;
 }
 
 constexpr std::partial_ordering Compare(SoftExtended x, SoftExtended y)
 {
+    if (OrdersByBits(x) && OrdersByBits(y)) {
+        const U128 magnitudeX = (static_cast<U128>(x.SignAndExponent() & 0x7fff) << 64) | x.Significand();
+        const U128 magnitudeY = (static_cast<U128>(y.SignAndExponent() & 0x7fff) << 64) | y.Significand();
+        const bool negativeX = (x.SignAndExponent() & 0x8000) != 0 && magnitudeX != 0;
+        const bool negativeY = (y.SignAndExponent() & 0x8000) != 0 && magnitudeY != 0;
+        if (negativeX != negativeY)
+            return negativeX ? std::partial_ordering::less : std::partial_ordering::greater;
+        if (magnitudeX == magnitudeY)
+            return std::partial_ordering::equivalent;
+        return (magnitudeX < magnitudeY) != negativeX ? std::partial_ordering::less : std::partial_ordering::greater;
+    }
     const Unpacked a = Unpack(x);
     const Unpacked b = Unpack(y);
     if (a.kind == Kind::NaN || b.kind == Kind::NaN)
@@ -449,6 +549,18 @@ constexpr std::partial_ordering Compare(SoftExtended x, SoftExtended y)
 
 constexpr double ToDouble(SoftExtended x)
 {
+    if (IsNormal(x)) {
+        // Within the double's normal range: 11 bits to round off.
+        const int biased = (x.SignAndExponent() & 0x7fff) - kExtendedFormat.bias + kDoubleFormat.bias;
+        if (biased >= 1 && biased < kDoubleFormat.maxBiased - 1) {
+            const std::uint64_t sign = (x.SignAndExponent() & 0x8000) != 0 ? std::uint64_t{1} << 63 : 0;
+            std::uint64_t kept = x.Significand() >> 11;
+            const std::uint64_t rest = x.Significand() & 0x7ff;
+            if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0))
+                ++kept;  // a carry into bit 53 moves into the exponent field below, as it should
+            return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(biased - 1) << 52) + kept);
+        }
+    }
     const Unpacked u = Unpack(x);
     const std::uint64_t sign = u.negative ? std::uint64_t{1} << 63 : 0;
     switch (u.kind) {
@@ -474,6 +586,17 @@ constexpr double ToDouble(SoftExtended x)
 // The integer nearest (or toward zero), as the x87 stores it.
 constexpr std::int64_t ToInt64(SoftExtended x, bool truncate)
 {
+    const int fractionBits = kExtendedFormat.bias + 63 - (x.SignAndExponent() & 0x7fff);
+    if (IsNormal(x) && fractionBits >= 2 && fractionBits <= 63) {
+        // |x| in [1, 2^62): the integer part and the fraction in one word.
+        std::uint64_t whole = x.Significand() >> fractionBits;
+        const std::uint64_t rest = x.Significand() & ((std::uint64_t{1} << fractionBits) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
+        if (!truncate && (rest > half || (rest == half && (whole & 1) != 0)))
+            ++whole;
+        return (x.SignAndExponent() & 0x8000) != 0 ? -static_cast<std::int64_t>(whole)
+                                                   : static_cast<std::int64_t>(whole);
+    }
     const Unpacked u = Unpack(x);
     if (u.kind == Kind::Zero)
         return 0;
