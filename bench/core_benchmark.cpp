@@ -45,25 +45,20 @@ BENCHMARK(BM_FullLoopWithReports<DriveSource::kSameThread>)
     ->Name("FullLoopWithReports/one_thread")
     ->Unit(benchmark::kMillisecond);
 
-// The stepper arithmetic alone, with the sine and cosine routines as policy.
+// The stepper alone on the same loop, with the sine and cosine routines as
+// policy.
 template <class Trig>
 void BareLoop(benchmark::State& bench)
 {
     const RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
+    const StepFactors factors = MakeStepFactors(parameters);
     PendulumState state;
     for (auto _ : bench) {
         state = MakePendulumState(parameters);
-        const Extended dt = kTimeStep;
-        for (std::int32_t step = 0; step <= parameters.stepCount; ++step) {
-            state.drivePhase = StoreDouble(dt * parameters.driveFrequency + state.drivePhase);
-            state.previousOmega = state.omega;
-            state.theta = StoreDouble(dt * state.previousOmega + state.theta);
-            const Extended sineTerm = Trig::Sin(state.theta) * dt;
-            const Extended damping = 1 - Divide(dt, parameters.qualityFactor);
-            const Extended damped = damping * state.previousOmega - sineTerm;
-            const Extended drive = Trig::Cos(state.drivePhase) * (parameters.forceAmplitude * dt);
-            state.omega = StoreDouble(damped + drive);
-        }
+        IntegrateSteps(
+            state, parameters.stepCount + std::int64_t{1},
+            [&factors](PendulumState& current) { StepPendulum<Trig>(current, factors); },
+            [](std::int64_t, const PendulumState&) {});
         benchmark::DoNotOptimize(state);
     }
     CheckFinalState(bench, state);
@@ -111,12 +106,6 @@ BENCHMARK(BareLoop<GlibcTrig>)->Name("BareLoop/glibc_sinl_cosl")->Unit(benchmark
 BENCHMARK(BareLoop<X87Trig>)->Name("BareLoop/x87_fsin_fcos")->Unit(benchmark::kMillisecond);
 BENCHMARK(BareLoop<X87SinCosTrig>)->Name("BareLoop/x87_fsincos")->Unit(benchmark::kMillisecond);
 #endif
-
-// What the core uses.
-struct CorrectlyRoundedTrig {
-    static Extended Sin(double x) { return pendulum::Sin(x); }
-    static Extended Cos(double x) { return pendulum::Cos(x); }
-};
 
 BENCHMARK(BareLoop<CorrectlyRoundedTrig>)->Name("BareLoop/correctly_rounded")->Unit(benchmark::kMillisecond);
 

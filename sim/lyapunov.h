@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "extended.h"
+#include "integrate_steps.h"
 #include "pendulum_stepper.h"
 #include "poincare_section.h"
 #include "run_parameters.h"
@@ -50,20 +52,18 @@ LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOpti
     const Extended damping = 1 - Divide(dt, parameters.qualityFactor);
     const Extended stepsPerPeriod = DrivePeriod(parameters.driveFrequency) / dt;
 
+    LyapunovEstimate estimate;
+    if (options.periods <= 0)
+        return estimate;
     PendulumState state = MakePendulumState(parameters);
     const StepFactors factors = MakeStepFactors(parameters);
-    std::int64_t step = 0;
-    const auto periodEnd = [&](std::int64_t period) {
-        return RoundToInt64(stepsPerPeriod * static_cast<Extended>(period));
-    };
-    for (const std::int64_t transientEnd = periodEnd(options.skipPeriods); step < transientEnd; ++step)
-        StepPendulum(state, factors);
+    const auto periodEnd = [&](std::int64_t period) { return RoundToInt64(stepsPerPeriod * static_cast<Extended>(period)); };
+    const std::int64_t transientEnd = periodEnd(options.skipPeriods);
 
     Extended u[2] = {1, 0};
     Extended v[2] = {0, 1};
     Extended logGrowthU = 0;
     Extended logGrowthV = 0;
-    LyapunovEstimate estimate;
     std::int64_t measured = 0;
     const auto renormalize = [&] {
         const Extended normU = SquareRoot(u[0] * u[0] + u[1] * u[1]);
@@ -78,10 +78,16 @@ LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOpti
         logGrowthU += std::log(static_cast<double>(normU));
         logGrowthV += std::log(static_cast<double>(normV));
     };
-    for (std::int64_t period = 1; period <= options.periods; ++period) {
-        for (const std::int64_t end = periodEnd(options.skipPeriods + period); step < end; ++step) {
-            StepPendulum(state, factors);
-            const Extended c = Cos(state.theta);
+    std::int64_t period = 1;
+    std::int64_t measuredPeriodEnd = periodEnd(options.skipPeriods + 1);
+    IntegrateSteps(
+        state, std::numeric_limits<std::int64_t>::max(),
+        [&factors](PendulumState& current) { StepPendulum(current, factors); },
+        [&](std::int64_t step, const PendulumState& current) {
+            if (step < transientEnd)
+                return true;
+            // The tangent map of the step just taken.
+            const Extended c = Cos(current.theta);
             const Extended a = -dt * c;
             const Extended d = damping - dt * dt * c;
             const Extended u0 = u[0] + dt * u[1];
@@ -91,13 +97,17 @@ LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOpti
             u[0] = u0, u[1] = u1, v[0] = v0, v[1] = v1;
             if (++measured % options.renormalizeEvery == 0)
                 renormalize();
-        }
-        renormalize();
-        const Extended time = static_cast<Extended>(measured) * dt;
-        estimate = {period, static_cast<double>(time), static_cast<double>(logGrowthU / time),
-                    static_cast<double>((logGrowthU + logGrowthV) / time)};
-        onEstimate(estimate);
-    }
+            if (step + 1 < measuredPeriodEnd)
+                return true;
+            renormalize();
+            const Extended time = static_cast<Extended>(measured) * dt;
+            estimate = {period, static_cast<double>(time), static_cast<double>(logGrowthU / time),
+                        static_cast<double>((logGrowthU + logGrowthV) / time)};
+            onEstimate(estimate);
+            ++period;
+            measuredPeriodEnd = periodEnd(options.skipPeriods + period);
+            return period <= options.periods;
+        });
     return estimate;
 }
 

@@ -52,15 +52,23 @@ inline StepFactors MakeStepFactors(const RunParameters& parameters)
     return factors;
 }
 
+// The sine and cosine a step uses. The benchmark steps with others in their
+// place, to compare them on the same arithmetic.
+struct CorrectlyRoundedTrig {
+    static Extended Sin(double x) { return pendulum::Sin(x); }
+    static Extended Cos(double x) { return pendulum::Cos(x); }
+};
+
 // Steps 2 to 5 of a step, once the new drive phase is stored: the angle with
 // the previous omega, then omega from the new angle and the phase's cosine.
 // Every intermediate stays 80-bit; only the state values are stored.
-inline void StepWithDriveCosine(PendulumState& state, const StepFactors& factors, Extended driveCosine)
+template <class Trig = CorrectlyRoundedTrig>
+void StepWithDriveCosine(PendulumState& state, const StepFactors& factors, Extended driveCosine)
 {
     const Extended dt = kTimeStep;
     state.previousOmega = state.omega;
     state.theta = StoreDouble(dt * state.previousOmega + state.theta);
-    const Extended sineTerm = Sin(state.theta) * dt;
+    const Extended sineTerm = Trig::Sin(state.theta) * dt;
     if (factors.dampingFails) [[unlikely]]
         ThrowZeroDivide();  // dt / 0, dt being nonzero
     const Extended damped = factors.damping * state.previousOmega - sineTerm;
@@ -79,10 +87,11 @@ inline double AdvanceDrivePhase(double drivePhase, double driveFrequency)
 // cosine is taken as soon as the phase is stored, so that it and the sine,
 // which do not depend on each other, overlap in the processor; the values
 // and their order of use are unchanged.
-inline void StepPendulum(PendulumState& state, const StepFactors& factors)
+template <class Trig = CorrectlyRoundedTrig>
+void StepPendulum(PendulumState& state, const StepFactors& factors)
 {
     state.drivePhase = AdvanceDrivePhase(state.drivePhase, factors.driveFrequency);
-    StepWithDriveCosine(state, factors, Cos(state.drivePhase));
+    StepWithDriveCosine<Trig>(state, factors, Trig::Cos(state.drivePhase));
 }
 
 inline void StepPendulum(PendulumState& state, const RunParameters& parameters)

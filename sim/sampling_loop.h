@@ -7,6 +7,7 @@
 
 #include "drive_ahead.h"
 #include "extended.h"
+#include "integrate_steps.h"
 #include "pendulum_stepper.h"
 #include "run_parameters.h"
 
@@ -68,18 +69,15 @@ void SampleSteps(const RunParameters& parameters, PlotSchedule& schedule, Pendul
 {
     const std::int32_t lastStep = parameters.stepCount;
     const double verticalScale = parameters.verticalScale;
-    for (std::int32_t i = 0;; ++i) {
-        step(state);
-        const double wrappedTheta = WrapAngle(state.theta);
-        const PixelPosition pixel = MapToPixel(wrappedTheta, state.omega, verticalScale);
+    IntegrateSteps(state, std::int64_t{lastStep} + 1, step, [&](std::int64_t index, const PendulumState& current) {
+        const auto i = static_cast<std::int32_t>(index);
+        const double wrappedTheta = WrapAngle(current.theta);
+        const PixelPosition pixel = MapToPixel(wrappedTheta, current.omega, verticalScale);
         const bool sampled = WrapAdd32(schedule.nextPlotStep, schedule.omittedSteps) <= i;
         if (sampled)
             schedule.nextPlotStep = WrapAdd32(schedule.nextPlotStep, schedule.plotInterval);
-        const StepReport report{i, sampled, pixel.x, pixel.y, state.omega, state.theta, ProgressPercent(i, lastStep)};
-        onStep(report);
-        if (i == lastStep)
-            break;
-    }
+        onStep(StepReport{i, sampled, pixel.x, pixel.y, current.omega, current.theta, ProgressPercent(i, lastStep)});
+    });
 }
 }  // namespace detail
 
