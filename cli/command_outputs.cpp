@@ -1,7 +1,5 @@
 #include "cli/command_outputs.h"
 
-#include <QBuffer>
-#include <QByteArray>
 
 #include <cstdio>
 #include <string_view>
@@ -10,6 +8,7 @@
 #include <unistd.h>
 
 #include "cli/exit_status.h"
+#include "cli/figure_formats.h"
 #include "cli/terminal_text.h"
 
 namespace pendulum {
@@ -20,16 +19,22 @@ void ReportToolMessage(const std::string& message) { std::fprintf(stderr, "pendu
 }  // namespace
 
 std::optional<int> CommandOutputs::Open(const std::optional<std::string>& csvPath,
-                                        const std::optional<std::string>& pngPath)
+                                        const std::optional<std::string>& pngPath,
+                                        const std::optional<std::string>& svgPath,
+                                        const std::optional<std::string>& pdfPath)
 {
-    // The PNG is always a file; "-" sends only the CSV to standard output.
-    const std::optional<std::string> png =
-        pngPath ? std::optional<std::string>(*pngPath == "-" ? "./-" : *pngPath) : std::nullopt;
+    // A picture is always a file; "-" sends only the CSV to standard output.
+    const auto asFile = [](const std::optional<std::string>& path) {
+        return path ? std::optional<std::string>(*path == "-" ? "./-" : *path) : std::nullopt;
+    };
+    const std::optional<std::string> png = asFile(pngPath);
+    const std::optional<std::string> svg = asFile(svgPath);
+    const std::optional<std::string> pdf = asFile(pdfPath);
     std::vector<std::string> paths;
-    if (csvPath)
-        paths.push_back(*csvPath);
-    if (png)
-        paths.push_back(*png);
+    for (const std::optional<std::string>& path : {csvPath, png, svg, pdf}) {
+        if (path)
+            paths.push_back(*path);
+    }
     if (const auto same = SameOutputTwice(paths)) {
         ReportToolMessage(*same);
         return kExitUsage;
@@ -39,6 +44,10 @@ std::optional<int> CommandOutputs::Open(const std::optional<std::string>& csvPat
             csv_ = std::make_unique<OutputFile>(*csvPath, "CSV");
         if (png)
             png_ = std::make_unique<OutputFile>(*png, "PNG");
+        if (svg)
+            svg_ = std::make_unique<OutputFile>(*svg, "SVG");
+        if (pdf)
+            pdf_ = std::make_unique<OutputFile>(*pdf, "PDF");
     } catch (const OutputFailure& failure) {
         ReportToolMessage(failure.what());
         return kExitOutputFailed;
@@ -46,7 +55,7 @@ std::optional<int> CommandOutputs::Open(const std::optional<std::string>& csvPat
     return std::nullopt;
 }
 
-int CommandOutputs::Finish(const CommandEnd& end, const std::function<QImage()>& image)
+int CommandOutputs::EndAndCommitCsv(const CommandEnd& end)
 {
     int status = kExitCompleted;
     if (end.outputError) {
@@ -62,27 +71,52 @@ int CommandOutputs::Finish(const CommandEnd& end, const std::function<QImage()>&
     }
     // What was produced is kept, a failed run's included; an output that
     // failed is gone.
-    const auto keep = [&status](const std::function<void()>& write) {
+    if (csv_ && !end.outputError) {
         try {
-            write();
+            csv_->Commit();
         } catch (const OutputFailure& failure) {
             ReportToolMessage(failure.what());
             status = kExitOutputFailed;
         }
-    };
-    if (csv_ && !end.outputError)
-        keep([this] { csv_->Commit(); });
-    if (png_) {
-        keep([&] {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            if (!image().save(&buffer, "PNG"))
-                throw OutputFailure("cannot encode PNG file '" + png_->Path() + "'");
-            png_->Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-            png_->Commit();
-        });
     }
+    return status;
+}
+
+void CommandOutputs::WritePicture(OutputFile& file, const std::function<std::optional<QByteArray>()>& bytes,
+                                  int& status)
+{
+    try {
+        const std::optional<QByteArray> encoded = bytes();
+        if (!encoded || encoded->isEmpty())
+            throw OutputFailure("cannot encode " + file.Kind() + " file '" + file.Path() + "'");
+        file.Write(std::string_view(encoded->constData(), static_cast<std::size_t>(encoded->size())));
+        file.Commit();
+    } catch (const OutputFailure& failure) {
+        ReportToolMessage(failure.what());
+        status = kExitOutputFailed;
+    }
+}
+
+int CommandOutputs::Finish(const CommandEnd& end, const std::function<QImage()>& image)
+{
+    int status = EndAndCommitCsv(end);
+    if (png_)
+        WritePicture(*png_, [&image] { return PngBytes(image()); }, status);
+    return status;
+}
+
+int CommandOutputs::FinishWithFigure(const CommandEnd& end, const std::function<StudyFigure()>& figure)
+{
+    int status = EndAndCommitCsv(end);
+    if (!png_ && !svg_ && !pdf_)
+        return status;
+    const StudyFigure drawn = figure();
+    if (png_)
+        WritePicture(*png_, [&drawn] { return PngBytes(StudyFigureImage(drawn)); }, status);
+    if (svg_)
+        WritePicture(*svg_, [&drawn] { return StudyFigureSvg(drawn); }, status);
+    if (pdf_)
+        WritePicture(*pdf_, [&drawn] { return StudyFigurePdf(drawn); }, status);
     return status;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "cli/output_file.h"
+#include "cli/study_figure.h"
 
 namespace pendulum {
 
@@ -21,14 +23,16 @@ struct CommandEnd {
     const std::optional<std::string>& Error() const { return outputError ? outputError : runError; }
 };
 
-// The CSV and PNG outputs of any pendulum-plot command, with the steps all
-// commands share: check and open both before computing, keep what was
+// The CSV and picture outputs of any pendulum-plot command, with the steps
+// all commands share: check and open them all before computing, keep what was
 // produced, report failures on standard error, write the JSON line.
 class CommandOutputs {
 public:
     // Checks that the outputs differ and opens them. On failure, reports it
     // and returns the exit status.
-    std::optional<int> Open(const std::optional<std::string>& csvPath, const std::optional<std::string>& pngPath);
+    std::optional<int> Open(const std::optional<std::string>& csvPath, const std::optional<std::string>& pngPath,
+                            const std::optional<std::string>& svgPath = std::nullopt,
+                            const std::optional<std::string>& pdfPath = std::nullopt);
 
     OutputFile* Csv() const { return csv_.get(); }
     bool CsvToStandardOutput() const { return csv_ && csv_->IsStandardOutput(); }
@@ -36,14 +40,24 @@ public:
     // Reports the end on standard error, commits the CSV, writes the PNG from
     // image(), and gives the exit status.
     int Finish(const CommandEnd& end, const std::function<QImage()>& image);
+    // The same with the figure() of a study command in every format asked
+    // for; figure() is called once, and only when a picture is wanted.
+    int FinishWithFigure(const CommandEnd& end, const std::function<StudyFigure()>& figure);
 
     // The JSON summary on standard output, unless the CSV went there.
     // Returns false when it could not be written.
     bool WriteSummary(const std::string& line) const;
 
 private:
+    // Reports the end and commits the CSV; returns the exit status so far.
+    int EndAndCommitCsv(const CommandEnd& end);
+    // Writes and commits one picture output; a failure sets status.
+    static void WritePicture(OutputFile& file, const std::function<std::optional<QByteArray>()>& bytes, int& status);
+
     std::unique_ptr<OutputFile> csv_;
     std::unique_ptr<OutputFile> png_;
+    std::unique_ptr<OutputFile> svg_;
+    std::unique_ptr<OutputFile> pdf_;
 };
 
 }  // namespace pendulum

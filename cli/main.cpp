@@ -19,7 +19,6 @@
 #include "cli/plot_options.h"
 #include "cli/study_commands.h"
 #include "cli/study_options.h"
-#include "cli/system_decimal_separator.h"
 #include "cli/terminal_progress.h"
 #include "plot/plot_area_image.h"
 #include "run/error_box_text.h"
@@ -117,7 +116,7 @@ int Run(const PlotOptions& options)
         return *failed;
 
     TerminalProgress progress(stderr);
-    HeadlessWindow window(options.fields, options.decimalSeparator.value_or(SystemDecimalSeparator()), &progress);
+    HeadlessWindow window(options.fields, options.decimalSeparator.value_or("."), &progress);
     RunRecord record;
     std::string row;
     if (OutputFile* const csv = outputs.Csv()) {

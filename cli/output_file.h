@@ -32,6 +32,7 @@ public:
 
     bool IsStandardOutput() const { return stream_ == stdout; }
     const std::string& Path() const { return path_; }
+    const std::string& Kind() const { return kind_; }
 
     // Throws OutputFailure.
     void Write(std::string_view bytes);
@@ -42,7 +43,7 @@ private:
     [[noreturn]] void Fail(const char* what, int error);
 
     std::string path_;
-    std::string kind_;  // "CSV", "PNG": for messages
+    std::string kind_;  // "CSV", "PNG", "SVG", "PDF": for messages
     std::string temporaryPath_;
     std::FILE* stream_ = nullptr;
     int mode_ = 0666;

@@ -1,5 +1,6 @@
 #include "cli/plot_options.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "sim/run_fields.h"
@@ -25,6 +26,33 @@ std::string FieldOptionsHelp()
         help += line;
     }
     return help;
+}
+
+namespace {
+
+// The options only the study commands take, with what they draw.
+bool IsFigureOption(std::string_view name) { return name == "--svg" || name == "--pdf" || name == "--size"; }
+
+}  // namespace
+
+std::optional<PixelSize> ParsePixelSize(std::string_view text)
+{
+    const auto side = [](std::string_view digits) -> std::optional<int> {
+        int value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || digits.front() == '-' || error != std::errc() || end != digits.data() + digits.size() ||
+            value < kMinimumFigureSide || value > kMaximumFigureSide)
+            return std::nullopt;
+        return value;
+    };
+    const std::size_t times = text.find('x');
+    if (times == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<int> width = side(text.substr(0, times));
+    const std::optional<int> height = side(text.substr(times + 1));
+    if (!width || !height)
+        return std::nullopt;
+    return PixelSize{*width, *height};
 }
 
 bool IsSingleCharacter(std::string_view text)
@@ -86,12 +114,22 @@ OptionOutcome ApplyCommonOption(const std::string& name, const std::string& valu
             return OptionOutcome::Invalid;
         }
         options.decimalSeparator = value;
-    } else if (name == "--png" || name == "--csv") {
+    } else if (name == "--png" || name == "--csv" || name == "--svg" || name == "--pdf") {
         if (value.empty()) {
             error = "option '" + name + "' needs a file name";
             return OptionOutcome::Invalid;
         }
-        (name == "--png" ? options.pngFile : options.csvFile) = value;
+        (name == "--png"   ? options.pngFile
+         : name == "--csv" ? options.csvFile
+         : name == "--svg" ? options.svgFile
+                           : options.pdfFile) = value;
+    } else if (name == "--size") {
+        options.figureSize = ParsePixelSize(value);
+        if (!options.figureSize) {
+            error = "option '--size' needs WIDTHxHEIGHT in pixels, each from " + std::to_string(kMinimumFigureSide) +
+                    " to " + std::to_string(kMaximumFigureSide) + ", not '" + value + "'";
+            return OptionOutcome::Invalid;
+        }
     } else {
         return OptionOutcome::NotCommon;
     }
@@ -108,6 +146,11 @@ std::optional<PlotOptions> ParsePlotOptions(std::span<const std::string> argumen
         if (name == "--help") {
             options.help = true;
             continue;
+        }
+        if (IsFigureOption(name)) {
+            // The plain run's PNG is the window's plotting area, pixel for pixel.
+            error = "option '" + name + "' is for the study commands (section, sweep, lyapunov) only";
+            return std::nullopt;
         }
         if (!given) {
             error = FieldOptionIndex(name) || name == "--decimal-separator" || name == "--png" || name == "--csv"

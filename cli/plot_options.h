@@ -10,6 +10,12 @@
 
 namespace pendulum {
 
+// The size of a figure in pixels.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
 // What the command line of pendulum-plot asks for.
 struct PlotOptions {
     // The nine field texts as a user would type them; defaults where not given.
@@ -20,6 +26,11 @@ struct PlotOptions {
     std::optional<std::string> pngFile;
     // "-" for standard output.
     std::optional<std::string> csvFile;
+    // The study commands' figure as vector files, and its size; a plain run
+    // draws the window's plotting area and takes none of them.
+    std::optional<std::string> svgFile;
+    std::optional<std::string> pdfFile;
+    std::optional<PixelSize> figureSize;
     bool help = false;
 };
 
@@ -42,7 +53,8 @@ struct CommandLineOption {
 std::optional<std::vector<CommandLineOption>> SplitOptions(std::span<const std::string> arguments, std::string& error);
 
 // Applies an option that every command takes: a field, --decimal-separator,
-// --png or --csv. Invalid sets error.
+// --png or --csv, and the study commands' --svg, --pdf and --size (which
+// ParsePlotOptions refuses for a plain run). Invalid sets error.
 enum class OptionOutcome { Applied, NotCommon, Invalid };
 OptionOutcome ApplyCommonOption(const std::string& name, const std::string& value, PlotOptions& options,
                                 std::string& error);
@@ -52,6 +64,12 @@ std::optional<int> FieldOptionIndex(std::string_view name);
 
 // The help lines of the nine field options, from the field table.
 std::string FieldOptionsHelp();
+
+// "WIDTHxHEIGHT" in pixels, each from kMinimumFigureSide to
+// kMaximumFigureSide; nothing for any other text.
+inline constexpr int kMinimumFigureSide = 320;
+inline constexpr int kMaximumFigureSide = 8192;
+std::optional<PixelSize> ParsePixelSize(std::string_view text);
 
 // Whether a text is one UTF-8 character, as a decimal separator must be.
 bool IsSingleCharacter(std::string_view text);

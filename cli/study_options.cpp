@@ -4,6 +4,7 @@
 
 #include "cli/plot_options.h"
 #include "sim/run_fields.h"
+#include "study/study_integrator.h"
 
 namespace pendulum {
 namespace {
@@ -49,17 +50,29 @@ std::optional<StudyOptions> ParseStudyOptions(StudyCommand command, std::span<co
     const auto split = SplitOptions(arguments, error);
     if (!split)
         return std::nullopt;
+    const bool sweep = command == StudyCommand::Sweep;
+    const auto isStudyOption = [&](const std::string& name) {
+        return name == "--skip-periods" || name == "--periods" || name == "--integrator" ||
+               name == "--steps-per-period" || name == "--tolerance" ||
+               (name == "--phase" && command != StudyCommand::Lyapunov) ||
+               (name == "--renormalize-every" && command == StudyCommand::Lyapunov) ||
+               (sweep && (name == "--sweep" || name == "--jobs" || name == "--shard" || name == "--continue" ||
+                          name == "--period-tolerance"));
+    };
     for (const auto& [name, given] : *split) {
         if (name == "--help") {
             options.help = true;
             continue;
         }
         if (!given) {
-            error = "option '" + name + "' needs a value";
+            PlotOptions scratch;
+            std::string ignored;
+            const bool known = isStudyOption(name) ||
+                               ApplyCommonOption(name, std::string(), scratch, ignored) != OptionOutcome::NotCommon;
+            error = known ? "option '" + name + "' needs a value" : "unknown option '" + name + "'";
             return std::nullopt;
         }
         const std::string& value = *given;
-        const bool sweep = command == StudyCommand::Sweep;
         const OptionOutcome common = ApplyCommonOption(name, value, options.common, error);
         if (common == OptionOutcome::Invalid)
             return std::nullopt;
@@ -73,6 +86,24 @@ std::optional<StudyOptions> ParseStudyOptions(StudyCommand command, std::span<co
             options.phase = value;
         } else if (name == "--renormalize-every" && command == StudyCommand::Lyapunov) {
             options.renormalizeEvery = value;
+        } else if (name == "--integrator") {
+            if (!IntegratorNamed(value)) {
+                error = "option '--integrator' needs exact, rk4 or adaptive, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.integrator = value;
+        } else if (name == "--steps-per-period") {
+            options.stepsPerPeriod = value;
+        } else if (name == "--tolerance") {
+            options.tolerance = value;
+        } else if (name == "--period-tolerance" && sweep) {
+            options.periodTolerance = value;
+        } else if (name == "--continue" && sweep) {
+            if (value != "up" && value != "down") {
+                error = "option '--continue' needs up or down, not '" + value + "'";
+                return std::nullopt;
+            }
+            options.continuation = value == "up" ? Continuation::Up : Continuation::Down;
         } else if (name == "--sweep" && sweep) {
             const std::size_t split = value.find('=');
             const std::optional<int> field =
@@ -127,6 +158,10 @@ here. Every run integrates with the same 80-bit semi-implicit Euler step.
   --csv FILE                the rows below ("-" for standard output, which
                             then gets no JSON line); numbers always with "."
   --png FILE                a plot of the same points
+  --svg FILE                the same plot as SVG
+  --pdf FILE                the same plot as PDF, on one page
+  --size WIDTHxHEIGHT       the plot's size in pixels, each 320 to 8192
+                            (default 900x650); SVG and PDF keep its layout
   -h, --help                show this text
 
 A JSON line on standard output sums up the result; a progress bar is shown on

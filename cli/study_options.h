@@ -15,8 +15,12 @@ enum class StudyCommand { Section, Sweep, Lyapunov };
 std::optional<StudyCommand> StudyCommandNamed(const std::string& name);
 const char* StudyCommandName(StudyCommand command);
 
-// The command line of a study command. Numbers are kept as texts and read,
-// like the fields, with the run's decimal separator.
+// Which way a sweep with --continue walks its range.
+enum class Continuation { None, Up, Down };
+
+// The command line of a study command. Numbers are kept as texts; the
+// command's own are read with "." whatever the locale or
+// --decimal-separator, which applies to the field texts only.
 struct StudyOptions {
     StudyCommand command = StudyCommand::Section;
     // The fields, the decimal separator and the output files, as for a run.
@@ -25,6 +29,12 @@ struct StudyOptions {
     std::string skipPeriods = "100";
     std::string periods;  // default per command
     std::string renormalizeEvery = "100";
+    std::string integrator = "rk4";
+    std::string stepsPerPeriod = "200";
+    std::string tolerance = "1e-10";
+    Continuation continuation = Continuation::None;
+    // Points that repeat within this after p periods make a value's period p.
+    std::string periodTolerance = "1e-3";
     // --sweep FIELD=START:STOP:STEP
     int sweepField = -1;
     std::string sweepRange;

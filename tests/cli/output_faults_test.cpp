@@ -164,11 +164,12 @@ TEST_F(OutputFaults, CsvOnStandardOutputStreams)
 
 TEST_F(OutputFaults, NonFiniteNumbersAreNullInTheJson)
 {
-    // A damping factor of exactly 0 makes the exponent sum log(0) / dt.
-    const ToolResult result =
-        RunTool({"lyapunov", "--quality-factor", "0.0001", "--periods", "2", "--skip-periods", "0"});
+    // A damping factor of exactly 0 makes the exact step's exponent sum
+    // log(0) / dt.
+    const ToolResult result = RunTool(
+        {"lyapunov", "--integrator", "exact", "--quality-factor", "0.0001", "--periods", "2", "--skip-periods", "0"});
     const QJsonObject summary = result.Summary();  // parses: no nan or inf
-    EXPECT_TRUE(summary["sumClosedForm"].isNull());
+    EXPECT_TRUE(summary["sumExpected"].isNull());
     EXPECT_TRUE(summary["sum"].isNull());
 }
 

@@ -103,7 +103,54 @@ INSTANTIATE_TEST_SUITE_P(Errors, PlotOptionsUsageTest,
                                            UsageCase{{"--decimal-separator", " "}, "' '"},
                                            UsageCase{{"--decimal-separator", "e"}, "'e'"},
                                            // "--" ends the options; nothing may follow it
-                                           UsageCase{{"--", "--step-count", "10"}, "'--step-count'"}));
+                                           UsageCase{{"--", "--step-count", "10"}, "'--step-count'"},
+                                           // the window's plotting area has one size and one format
+                                           UsageCase{{"--svg", "a.svg"}, "'--svg'"},
+                                           UsageCase{{"--pdf=a.pdf"}, "'--pdf'"},
+                                           UsageCase{{"--size", "900x650"}, "'--size'"},
+                                           UsageCase{{"--size"}, "'--size'"}));
+
+TEST(PlotOptionsTest, FigureSizeIsWidthByHeightInPixelsWithinLimits)
+{
+    const struct {
+        const char* text;
+        int width;  // 0: refused
+        int height;
+    } cases[] = {
+        {"1200x800", 1200, 800}, {"320x320", 320, 320},   {"8192x8192", 8192, 8192}, {"0900x0650", 900, 650},
+        {"319x800", 0, 0},       {"1200x8193", 0, 0},     {"1200", 0, 0},            {"x800", 0, 0},
+        {"1200x", 0, 0},         {"1200x800x3", 0, 0},    {"-1200x800", 0, 0},       {"+1200x800", 0, 0},
+        {"1200X800", 0, 0},      {" 1200x800", 0, 0},     {"1200x800 ", 0, 0},       {"1200.5x800", 0, 0},
+        {"", 0, 0},              {"99999999999x800", 0, 0},
+    };
+    for (const auto& [text, width, height] : cases) {
+        const std::optional<PixelSize> size = ParsePixelSize(text);
+        EXPECT_EQ(size.has_value(), width != 0) << text;
+        if (size && width != 0) {
+            EXPECT_EQ(size->width, width) << text;
+            EXPECT_EQ(size->height, height) << text;
+        }
+    }
+}
+
+TEST(PlotOptionsTest, StudyCommandsTakeFigureFilesAndSize)
+{
+    PlotOptions options;
+    std::string error;
+    for (const auto& [name, value] : {std::pair{"--svg", "a.svg"}, {"--pdf", "a.pdf"}, {"--size", "1000x700"}})
+        EXPECT_EQ(ApplyCommonOption(name, value, options, error), OptionOutcome::Applied) << name;
+    EXPECT_EQ(options.svgFile, "a.svg");
+    EXPECT_EQ(options.pdfFile, "a.pdf");
+    ASSERT_TRUE(options.figureSize);
+    EXPECT_EQ(options.figureSize->width, 1000);
+    EXPECT_EQ(options.figureSize->height, 700);
+
+    for (const auto& [name, value] : {std::pair{"--svg", ""}, {"--pdf", ""}, {"--size", "big"}}) {
+        error.clear();
+        EXPECT_EQ(ApplyCommonOption(name, value, options, error), OptionOutcome::Invalid) << name;
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
+}
 
 TEST(PlotOptionsTest, DoubleDashEndsTheOptions)
 {

@@ -172,10 +172,12 @@ TEST_F(PlotToolTest, CommaSeparatorReadsAndWritesCommas)
     EXPECT_EQ(summary["readoutOmega"].toString(), "-1,50");
     EXPECT_EQ(summary["readoutTheta"].toString(), "8,219");
 
-    // The regional settings give the same separator when none is given.
-    const ToolResult regional = RunTool(commaFields, "de_DE.UTF-8");
+    // The regional settings change nothing: a script means the same in
+    // every locale, so without the option the texts take ".".
+    const ToolResult regional = RunTool({"--step-count", "355047"}, "de_DE.UTF-8");
     EXPECT_EQ(regional.exitCode, 0) << regional.standardError.toStdString();
-    EXPECT_EQ(regional.Summary()["readoutOmega"].toString(), "-1,50");
+    EXPECT_EQ(regional.Summary()["readoutOmega"].toString(), "-1.50");
+    EXPECT_EQ(RunTool(commaFields, "de_DE.UTF-8").exitCode, 1);
 }
 
 TEST_F(PlotToolTest, NegativeStepCountDrawsTheFrameOnly)

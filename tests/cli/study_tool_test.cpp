@@ -27,12 +27,15 @@ QByteArray ReadFile(const QString& path)
     return file.readAll();
 }
 
-// The data rows of a CSV, the header checked and dropped.
+// The data rows of a CSV, the integrator line and the header checked and
+// dropped.
 std::vector<QList<QByteArray>> Rows(const QByteArray& csv, const QByteArray& header)
 {
     QList<QByteArray> lines = csv.split('\n');
     EXPECT_TRUE(!lines.isEmpty() && lines.back().isEmpty());
     lines.removeLast();
+    EXPECT_TRUE(lines.value(0).startsWith("# integrator: ")) << lines.value(0).toStdString();
+    lines.removeFirst();
     EXPECT_EQ(lines.value(0), header);
     std::vector<QList<QByteArray>> rows;
     for (qsizetype i = 1; i < lines.size(); ++i)
@@ -93,8 +96,8 @@ TEST_F(StudyTool, SweepShowsPeriodDoublingIntoChaos)
     EXPECT_EQ(result.Summary()["values"].toInt(), 16);
 
     std::map<int, std::vector<double>> omegasByIndex;
-    for (const auto& row : Rows(ReadFile(File("sweep.csv")), "index,value,period,theta,omega"))
-        omegasByIndex[row.value(0).toInt()].push_back(row.value(4).toDouble());
+    for (const auto& row : Rows(ReadFile(File("sweep.csv")), "index,value,continued,cycle,period,theta,omega"))
+        omegasByIndex[row.value(0).toInt()].push_back(row.value(6).toDouble());
     ASSERT_EQ(omegasByIndex.size(), 16u);
     EXPECT_EQ(CountClusters(omegasByIndex[0]), 1);   // 1.35: period 1
     EXPECT_EQ(CountClusters(omegasByIndex[10]), 2);  // 1.45: period 2
@@ -129,43 +132,154 @@ TEST_F(StudyTool, ShardedAndParallelSweepsEqualTheSerialOneByteForByte)
                                                              << "--csv" << path);
         ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
         const QByteArray part = ReadFile(path);
-        EXPECT_EQ(part.startsWith("index,"), QByteArray(shard) == "1/3") << shard;
+        EXPECT_EQ(part.startsWith("# integrator: "), QByteArray(shard) == "1/3") << shard;
         joined += part;
     }
     const QByteArray serial = ReadFile(File("serial.csv"));
-    EXPECT_EQ(Rows(serial, "index,value,period,theta,omega").size(), 7u * 4u);
+    EXPECT_EQ(Rows(serial, "index,value,continued,cycle,period,theta,omega").size(), 7u * 4u);
     EXPECT_EQ(ReadFile(File("parallel.csv")), serial);
     EXPECT_EQ(joined, serial);
 }
 
-TEST_F(StudyTool, LyapunovReportsTheExponentsAndTheClosedFormSum)
+// The sum of both exponents is known exactly: log(1 - dt/q) / dt for the
+// exact step's map, -1/q for the continuous equations that the Runge-Kutta
+// integrators follow with their variational equations.
+TEST_F(StudyTool, LyapunovExponentsSumToTheKnownValueOnEveryIntegrator)
 {
-    const ToolResult chaotic = RunTool(QStringList{"lyapunov"} + kClassic << "--skip-periods"
-                                                                          << "10"
-                                                                          << "--periods"
-                                                                          << "60"
-                                                                          << "--csv" << File("lyapunov.csv"));
-    ASSERT_EQ(chaotic.exitCode, 0) << chaotic.standardError.toStdString();
-    const QJsonObject summary = chaotic.Summary();
-    EXPECT_GT(summary["largest"].toDouble(), 0.05);
-    EXPECT_NEAR(summary["sum"].toDouble(), summary["sumClosedForm"].toDouble(), 1e-9);
-    EXPECT_NEAR(summary["sumClosedForm"].toDouble(), std::log(1 - 0.0001 / 2) / 0.0001, 1e-12);
-    EXPECT_NEAR(summary["largestPerPeriod"].toDouble(), summary["largest"].toDouble() * 2 * M_PI / 0.6666666666666667,
-                1e-9);
-    EXPECT_EQ(Rows(ReadFile(File("lyapunov.csv")), "period,time,largest,sum").size(), 60u);
+    const struct {
+        const char* integrator;
+        double expectedSum;
+        double tolerance;
+    } cases[] = {{"exact", std::log(1 - 0.0001 / 2) / 0.0001, 1e-9}, {"rk4", -0.5, 1e-6}, {"adaptive", -0.5, 1e-6}};
+    for (const auto& c : cases) {
+        const ToolResult chaotic = RunTool(QStringList{"lyapunov"} + kClassic << "--integrator" << c.integrator
+                                                                              << "--skip-periods"
+                                                                              << "10"
+                                                                              << "--periods"
+                                                                              << "60"
+                                                                              << "--csv" << File("lyapunov.csv"));
+        ASSERT_EQ(chaotic.exitCode, 0) << chaotic.standardError.toStdString();
+        const QJsonObject summary = chaotic.Summary();
+        EXPECT_EQ(summary["integrator"].toString(), c.integrator);
+        EXPECT_GT(summary["largest"].toDouble(), 0.05) << c.integrator;
+        EXPECT_NEAR(summary["sumExpected"].toDouble(), c.expectedSum, 1e-12) << c.integrator;
+        EXPECT_NEAR(summary["sum"].toDouble(), c.expectedSum, c.tolerance) << c.integrator;
+        EXPECT_NEAR(summary["largestPerPeriod"].toDouble(),
+                    summary["largest"].toDouble() * 2 * M_PI / 0.6666666666666667, 1e-9);
+        EXPECT_EQ(Rows(ReadFile(File("lyapunov.csv")), "period,time,largest,sum").size(), 60u);
 
-    const ToolResult periodic = RunTool(QStringList{"lyapunov"} + kClassic << "--force-amplitude"
-                                                                           << "0.9"
-                                                                           << "--skip-periods"
-                                                                           << "50"
-                                                                           << "--periods"
-                                                                           << "30");
-    ASSERT_EQ(periodic.exitCode, 0);
-    EXPECT_LT(periodic.Summary()["largest"].toDouble(), -0.1);
+        const ToolResult periodic = RunTool(QStringList{"lyapunov"} + kClassic << "--integrator" << c.integrator
+                                                                               << "--force-amplitude"
+                                                                               << "0.9"
+                                                                               << "--skip-periods"
+                                                                               << "50"
+                                                                               << "--periods"
+                                                                               << "30");
+        ASSERT_EQ(periodic.exitCode, 0);
+        EXPECT_LT(periodic.Summary()["largest"].toDouble(), -0.1) << c.integrator;
+    }
 }
 
+// The known regimes of the classic pendulum: the detected period of each
+// amplitude, on every integrator (the exact one for the cheapest case; the
+// core's own tests cover its regimes).
+TEST_F(StudyTool, DetectedPeriodsOfTheKnownRegimes)
+{
+    const struct {
+        const char* amplitude;
+        const char* integrator;
+        int cycle;
+    } cases[] = {{"1.35", "rk4", 1},      {"1.45", "rk4", 2},      {"1.47", "rk4", 4},      {"1.5", "rk4", 0},
+                 {"1.35", "adaptive", 1}, {"1.45", "adaptive", 2}, {"1.47", "adaptive", 4}, {"1.5", "adaptive", 0},
+                 {"1.35", "exact", 1}};
+    for (const auto& c : cases) {
+        const QString range = QStringLiteral("force-amplitude=%1:%1:1").arg(QLatin1String(c.amplitude));
+        const ToolResult result = RunTool(QStringList{"sweep"} + kClassic << "--sweep" << range << "--integrator"
+                                                                          << c.integrator << "--skip-periods"
+                                                                          << "150"
+                                                                          << "--periods"
+                                                                          << "24"
+                                                                          << "--csv" << File("regime.csv"));
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        const auto rows = Rows(ReadFile(File("regime.csv")), "index,value,continued,cycle,period,theta,omega");
+        ASSERT_EQ(rows.size(), 24u);
+        EXPECT_EQ(rows[0].value(3).toInt(), c.cycle) << c.amplitude << " " << c.integrator;
+        EXPECT_EQ(result.Summary()["integrator"].toString(), c.integrator);
+    }
+}
+
+// Where two attractors coexist, a sweep that continues from the previous
+// value follows the one it is on: walking up, 1.08 stays on the branch that
+// doubles into chaos; walking down from 1.12 it stays on the period-3 orbit.
+TEST_F(StudyTool, ContinuationFollowsAnAttractorAndShowsHysteresis)
+{
+    std::map<QByteArray, std::map<double, int>> cycles;
+    for (const char* direction : {"up", "down"}) {
+        const ToolResult result = RunTool(QStringList{"sweep"} + kClassic << "--sweep"
+                                                                          << "force-amplitude=1.06:1.12:0.02"
+                                                                          << "--continue" << direction
+                                                                          << "--skip-periods"
+                                                                          << "100"
+                                                                          << "--periods"
+                                                                          << "12"
+                                                                          << "--csv" << File("continued.csv"));
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        EXPECT_EQ(result.Summary()["continue"].toString(), direction);
+        EXPECT_EQ(result.Summary()["jobs"].toInt(), 1);
+        const auto rows = Rows(ReadFile(File("continued.csv")), "index,value,continued,cycle,period,theta,omega");
+        ASSERT_EQ(rows.size(), 4u * 12u);
+        // The first value of the walk starts from the fields, the rest from
+        // the value before.
+        EXPECT_EQ(rows.front().value(2), "0") << direction;
+        EXPECT_EQ(rows.back().value(2), "1") << direction;
+        for (const auto& row : rows)
+            cycles[direction][row.value(1).toDouble()] = row.value(3).toInt();
+    }
+    EXPECT_EQ(cycles["up"][1.08], 4);
+    EXPECT_EQ(cycles["down"][1.08], 3);
+    EXPECT_EQ(cycles["up"][1.06], 1);
+}
+
+// The study commands' own numbers read with "." in any locale, and so do the
+// field texts unless --decimal-separator says otherwise.
+TEST_F(StudyTool, NumbersMeanTheSameInEveryLocale)
+{
+    const QStringList section = {"section", "--phase", "0.5", "--tolerance", "1e-9", "--skip-periods", "1",
+                                 "--periods", "2", "--force-amplitude", "1.5"};
+    const ToolResult plain = RunTool(section);
+    const ToolResult german = RunTool(section, "de_DE.UTF-8");
+    ASSERT_EQ(german.exitCode, 0) << german.standardError.toStdString();
+    EXPECT_EQ(german.Summary()["phase"].toDouble(), 0.5);
+    EXPECT_EQ(german.Summary()["points"], plain.Summary()["points"]);
+    // The separator applies to the field texts only; --phase stays "0.5".
+    const ToolResult comma = RunTool(QStringList(section) << "--decimal-separator"
+                                                          << ","
+                                                          << "--force-amplitude"
+                                                          << "1,5"
+                                                          << "--drive-frequency"
+                                                          << "0,6666666"
+                                                          << "--quality-factor"
+                                                          << "2,00",
+                                     "de_DE.UTF-8");
+    EXPECT_EQ(comma.exitCode, 0) << comma.standardError.toStdString();
+}
+
+// Usage errors exit with 2 and name the tool; a run that fails exits with 1.
 TEST_F(StudyTool, UsageErrorsAndRunFailures)
 {
+    for (const QStringList& usage :
+         {QStringList{"section", "--periods", "0"}, QStringList{"section", "--phase", "abc"},
+          QStringList{"sweep", "--sweep", "force-amplitude=1:2:0"}, QStringList{"section", "--integrator", "euler"},
+          QStringList{"section", "--steps-per-period", "2"}, QStringList{"section", "--tolerance", "0"},
+          QStringList{"sweep", "--sweep", "force-amplitude=1:2:1", "--continue", "sideways"}}) {
+        const ToolResult result = RunTool(usage);
+        EXPECT_EQ(result.exitCode, 2) << usage.join(' ').toStdString();
+        EXPECT_TRUE(result.standardError.startsWith("pendulum-plot: ")) << result.standardError.toStdString();
+    }
+    const ToolResult unknown = RunTool({"section", "--bogus"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.standardError.indexOf("unknown option '--bogus'"), -1) << unknown.standardError.toStdString();
+
     EXPECT_EQ(RunTool({"sweep"}).exitCode, 2);
     EXPECT_EQ(RunTool({"sweep", "--sweep", "step-count=1:2:1"}).exitCode, 2);
     EXPECT_EQ(RunTool({"sweep", "--sweep", "force-amplitude=1:2:1", "--shard", "3/2"}).exitCode, 2);

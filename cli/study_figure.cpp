@@ -1,0 +1,229 @@
+#include "cli/study_figure.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <unordered_set>
+
+namespace pendulum {
+namespace {
+
+const QColor kInk(0, 0, 160);
+const QColor kMark(200, 30, 30);
+
+// Below this, lettering would be too small to read whatever the size asked.
+constexpr double kMinimumScale = 0.75;
+
+// Sizes at the default figure size, in pixels.
+constexpr double kTickFontSize = 13;
+constexpr double kLabelFontSize = 14;
+constexpr double kTitleFontSize = 15;
+constexpr double kPadding = 10;
+constexpr double kGap = 4;
+constexpr double kTickLength = 5;
+constexpr double kInset = 4;  // keeps points at the ends of a range off the box
+constexpr double kLineWidth = 1.5;
+constexpr double kMarkRadius = 3.5;
+
+// DejaVu Sans at its normal width: the family an SVG names, so that a viewer
+// draws the text at the widths the layout measured.
+QFont FigureFont(double pixelSize)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setStretch(QFont::Unstretched);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    // Unhinted, the text measures the same on a raster and in a vector file.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+std::optional<AxisRange> Extent(const std::vector<QPointF>& points, qreal (QPointF::*coordinate)() const)
+{
+    if (points.empty())
+        return std::nullopt;
+    AxisRange range{(points.front().*coordinate)(), (points.front().*coordinate)()};
+    for (const QPointF& point : points) {
+        range.low = std::min(range.low, (point.*coordinate)());
+        range.high = std::max(range.high, (point.*coordinate)());
+    }
+    return range;
+}
+
+double WidestLabel(const std::vector<AxisTick>& ticks, const QFontMetricsF& metrics)
+{
+    double widest = 0;
+    for (const AxisTick& tick : ticks)
+        widest = std::max(widest, metrics.horizontalAdvance(tick.label));
+    return widest;
+}
+
+// Maps data to figure coordinates inside a box.
+class DataMapping {
+public:
+    DataMapping(const QRectF& data, AxisRange x, AxisRange y) : data_(data), x_(x), y_(y) {}
+    double Column(double x) const { return data_.left() + (x - x_.low) / (x_.high - x_.low) * data_.width(); }
+    double Row(double y) const { return data_.bottom() - (y - y_.low) / (y_.high - y_.low) * data_.height(); }
+    QPointF Map(const QPointF& point) const { return {Column(point.x()), Row(point.y())}; }
+
+private:
+    QRectF data_;
+    AxisRange x_;
+    AxisRange y_;
+};
+
+void PaintDots(QPainter& painter, const std::vector<QPointF>& points, const DataMapping& mapping, double scale)
+{
+    const double radius = MarkerRadius(points.size()) * scale;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kInk);
+    // A dot within half a pixel of one already drawn adds nothing visible but
+    // its cost, which in a vector file is bytes: a dense cloud is drawn once
+    // per half pixel at most.
+    std::unordered_set<std::uint64_t> drawn;
+    for (const QPointF& point : points) {
+        const QPointF centre = mapping.Map(point);
+        const auto cell = [](double coordinate) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::lround(coordinate * 2)));
+        };
+        if (drawn.insert(cell(centre.x()) << 32 | cell(centre.y())).second)
+            painter.drawEllipse(centre, radius, radius);
+    }
+}
+
+void PaintLine(QPainter& painter, std::vector<QPointF> points, const DataMapping& mapping, const QRectF& box,
+               double scale, const QFont& font)
+{
+    if (points.empty())
+        return;
+    // In x order, which the points already have unless they were binned.
+    std::stable_sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(points.size()));
+    for (const QPointF& point : points)
+        line << mapping.Map(point);
+    painter.setPen(QPen(kInk, kLineWidth * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(line);
+
+    const QPointF end = line.back();
+    const double radius = kMarkRadius * scale;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kMark);
+    painter.drawEllipse(end, radius, radius);
+    // Left of the dot, on the side of the box with more room.
+    const QFontMetricsF metrics(font);
+    const QString value = QString::number(points.back().y(), 'g', 4);
+    const bool below = end.y() < box.center().y();
+    const QPointF baseline(end.x() - radius - kGap * scale - metrics.horizontalAdvance(value),
+                           below ? end.y() + radius + metrics.ascent() : end.y() - radius - metrics.descent());
+    painter.setFont(font);
+    painter.setPen(kMark);
+    painter.drawText(baseline, value);
+}
+
+}  // namespace
+
+double MarkerRadius(std::size_t pointCount)
+{
+    const double count = static_cast<double>(std::max<std::size_t>(pointCount, 1));
+    return std::clamp(3.4 - 0.44 * std::log10(count), 1.0, 3.0);
+}
+
+void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF& area)
+{
+    const double width = figure.size.width();
+    const double height = figure.size.height();
+    const double scale = std::max(kMinimumScale, std::min(width / StudyFigure::kDefaultSize.width(),
+                                                          height / StudyFigure::kDefaultSize.height()));
+    const AxisRange xRange = PlotRange(figure.xRange, Extent(figure.points, &QPointF::x));
+    const AxisRange yRange = PlotRange(figure.yRange, Extent(figure.points, &QPointF::y));
+    const std::vector<AxisTick> xTicks = AxisTicks(xRange, figure.xTicksAtPi);
+    const std::vector<AxisTick> yTicks = AxisTicks(yRange, false);
+
+    const QFont tickFont = FigureFont(kTickFontSize * scale);
+    const QFont labelFont = FigureFont(kLabelFontSize * scale);
+    const QFont titleFont = FigureFont(kTitleFontSize * scale);
+    const QFontMetricsF tickMetrics(tickFont);
+    const QFontMetricsF labelMetrics(labelFont);
+    const QFontMetricsF titleMetrics(titleFont);
+    const double padding = kPadding * scale;
+    const double gap = kGap * scale;
+    const double tickLength = kTickLength * scale;
+
+    // The box, in whole pixels so that its lines are sharp on a raster.
+    const double top = std::round(figure.title.isEmpty() ? 2 * padding : 2 * padding + titleMetrics.height());
+    const double left = std::round(padding + labelMetrics.height() + 2 * gap + WidestLabel(yTicks, tickMetrics) + gap +
+                                   tickLength);
+    const double bottom = std::round(tickLength + gap + tickMetrics.height() + 2 * gap + labelMetrics.height() + padding);
+    const double right = std::round(
+        std::max(2 * padding, (xTicks.empty() ? 0 : tickMetrics.horizontalAdvance(xTicks.back().label) / 2) + padding));
+    const QRectF box(left, top, std::max(1.0, width - left - right), std::max(1.0, height - top - bottom));
+    const double inset = kInset * scale;
+    const DataMapping mapping(box.adjusted(inset, inset, -inset, -inset), xRange, yRange);
+
+    painter.save();
+    painter.translate(area.topLeft());
+    painter.scale(area.width() / width, area.height() / height);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(QRectF(0, 0, width, height), Qt::white);
+
+    painter.save();
+    painter.setClipRect(box);
+    if (figure.style == StudyFigure::Style::Line)
+        PaintLine(painter, figure.points, mapping, box, scale, tickFont);
+    else
+        PaintDots(painter, figure.points, mapping, scale);
+    painter.restore();
+
+    const double lineWidth = std::max(1.0, std::round(scale));
+    const double half = lineWidth / 2;
+    painter.setPen(QPen(Qt::black, lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(box.adjusted(half, half, -half, -half));
+    painter.setFont(tickFont);
+    for (const AxisTick& tick : xTicks) {
+        const double x = std::floor(mapping.Column(tick.value)) + half;
+        painter.drawLine(QPointF(x, box.bottom()), QPointF(x, box.bottom() + tickLength));
+        painter.drawText(QPointF(x - tickMetrics.horizontalAdvance(tick.label) / 2,
+                                 box.bottom() + tickLength + gap + tickMetrics.ascent()),
+                         tick.label);
+    }
+    for (const AxisTick& tick : yTicks) {
+        const double y = std::floor(mapping.Row(tick.value)) + half;
+        painter.drawLine(QPointF(box.left() - tickLength, y), QPointF(box.left(), y));
+        painter.drawText(QPointF(box.left() - tickLength - gap - tickMetrics.horizontalAdvance(tick.label),
+                                 y + (tickMetrics.ascent() - tickMetrics.descent()) / 2),
+                         tick.label);
+    }
+
+    painter.setFont(labelFont);
+    painter.drawText(QPointF(box.center().x() - labelMetrics.horizontalAdvance(figure.xLabel) / 2,
+                             height - padding - labelMetrics.descent()),
+                     figure.xLabel);
+    painter.save();
+    painter.translate(padding + labelMetrics.ascent(),
+                      box.center().y() + labelMetrics.horizontalAdvance(figure.yLabel) / 2);
+    painter.rotate(-90);
+    painter.drawText(QPointF(0, 0), figure.yLabel);
+    painter.restore();
+
+    if (!figure.title.isEmpty()) {
+        painter.setFont(titleFont);
+        const QString title = titleMetrics.elidedText(figure.title, Qt::ElideRight, width - 2 * padding);
+        painter.drawText(QPointF((width - titleMetrics.horizontalAdvance(title)) / 2, padding + titleMetrics.ascent()),
+                         title);
+    }
+    painter.restore();
+}
+
+}  // namespace pendulum

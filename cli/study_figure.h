@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
+
+#include "cli/plot_axis.h"
+
+class QPainter;
+
+namespace pendulum {
+
+// What a study command plots, whatever the file it goes to.
+struct StudyFigure {
+    enum class Style {
+        Dots,  // a filled dot per point, smaller the more points there are
+        Line,  // a line through the points in x order, the last one marked with its value
+    };
+
+    static constexpr QSize kDefaultSize{900, 650};
+
+    std::vector<QPointF> points;
+    Style style = Style::Dots;
+    QString title;  // one line above the plot; none when empty
+    QString xLabel;
+    QString yLabel;
+    // A range left empty (low == high) follows the data.
+    AxisRange xRange;
+    AxisRange yRange;
+    bool xTicksAtPi = false;  // theta: ticks at multiples of pi
+    // In pixels for a PNG; the vector formats keep its aspect and layout.
+    QSize size = kDefaultSize;
+};
+
+// Paints the figure over area, which has the figure's aspect: every format
+// is drawn by this one function, so all show the same picture. Lettering,
+// margins and markers grow with the figure over its default size.
+void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF& area);
+
+// The radius of a dot at the default size: about 3 pixels for a handful of
+// points, down to 1 pixel for hundreds of thousands, so that a few points
+// stand out and a dense cloud keeps its structure.
+double MarkerRadius(std::size_t pointCount);
+
+}  // namespace pendulum
