@@ -1,6 +1,5 @@
 #include "cli/command_outputs.h"
 
-
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -82,8 +81,8 @@ int CommandOutputs::EndAndCommitCsv(const CommandEnd& end)
     return status;
 }
 
-void CommandOutputs::WritePicture(OutputFile& file, const std::function<std::optional<QByteArray>()>& bytes,
-                                  int& status)
+void CommandOutputs::WritePicture(OutputFile& file, int& status,
+                                  const std::function<std::optional<QByteArray>()>& bytes)
 {
     try {
         const std::optional<QByteArray> encoded = bytes();
@@ -101,7 +100,7 @@ int CommandOutputs::Finish(const CommandEnd& end, const std::function<QImage()>&
 {
     int status = EndAndCommitCsv(end);
     if (png_)
-        WritePicture(*png_, [&image] { return PngBytes(image()); }, status);
+        WritePicture(*png_, status, [&image] { return PngBytes(image()); });
     return status;
 }
 
@@ -112,11 +111,11 @@ int CommandOutputs::FinishWithFigure(const CommandEnd& end, const std::function<
         return status;
     const StudyFigure drawn = figure();
     if (png_)
-        WritePicture(*png_, [&drawn] { return PngBytes(StudyFigureImage(drawn)); }, status);
+        WritePicture(*png_, status, [&drawn] { return PngBytes(StudyFigureImage(drawn)); });
     if (svg_)
-        WritePicture(*svg_, [&drawn] { return StudyFigureSvg(drawn); }, status);
+        WritePicture(*svg_, status, [&drawn] { return StudyFigureSvg(drawn); });
     if (pdf_)
-        WritePicture(*pdf_, [&drawn] { return StudyFigurePdf(drawn); }, status);
+        WritePicture(*pdf_, status, [&drawn] { return StudyFigurePdf(drawn); });
     return status;
 }
 

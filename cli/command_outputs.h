@@ -52,7 +52,7 @@ private:
     // Reports the end and commits the CSV; returns the exit status so far.
     int EndAndCommitCsv(const CommandEnd& end);
     // Writes and commits one picture output; a failure sets status.
-    static void WritePicture(OutputFile& file, const std::function<std::optional<QByteArray>()>& bytes, int& status);
+    static void WritePicture(OutputFile& file, int& status, const std::function<std::optional<QByteArray>()>& bytes);
 
     std::unique_ptr<OutputFile> csv_;
     std::unique_ptr<OutputFile> png_;

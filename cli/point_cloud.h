@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/scatter_plot.h"
+#include "cli/plot_axis.h"
 
 namespace pendulum {
 

@@ -161,9 +161,10 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
 
     // The box, in whole pixels so that its lines are sharp on a raster.
     const double top = std::round(figure.title.isEmpty() ? 2 * padding : 2 * padding + titleMetrics.height());
-    const double left = std::round(padding + labelMetrics.height() + 2 * gap + WidestLabel(yTicks, tickMetrics) + gap +
-                                   tickLength);
-    const double bottom = std::round(tickLength + gap + tickMetrics.height() + 2 * gap + labelMetrics.height() + padding);
+    const double left =
+        std::round(padding + labelMetrics.height() + 2 * gap + WidestLabel(yTicks, tickMetrics) + gap + tickLength);
+    const double bottom =
+        std::round(tickLength + gap + tickMetrics.height() + 2 * gap + labelMetrics.height() + padding);
     const double right = std::round(
         std::max(2 * padding, (xTicks.empty() ? 0 : tickMetrics.horizontalAdvance(xTicks.back().label) / 2) + padding));
     const QRectF box(left, top, std::max(1.0, width - left - right), std::max(1.0, height - top - bottom));

@@ -13,13 +13,31 @@ constexpr int kBarWidth = 40;
 
 }  // namespace
 
-TerminalProgress::TerminalProgress(std::FILE* stream) : stream_(stream), enabled_(isatty(fileno(stream)) == 1) {}
+TerminalProgress::TerminalProgress(std::FILE* stream) : TerminalProgress(stream, kLogInterval) {}
+
+TerminalProgress::TerminalProgress(std::FILE* stream, std::chrono::steady_clock::duration logInterval)
+    : stream_(stream), terminal_(isatty(fileno(stream)) == 1), logInterval_(logInterval)
+{
+}
+
+void TerminalProgress::Log(int percent, std::chrono::steady_clock::time_point now)
+{
+    if (now - lastLog_ < logInterval_ || percent <= 0 || percent >= 100)
+        return;
+    lastLog_ = now;
+    const double elapsed = std::chrono::duration<double>(now - start_).count();
+    const double left = elapsed * (100 - percent) / percent;
+    std::fprintf(stream_, "pendulum-plot: %d%% done, about %.0f s left\n", percent, left);
+    std::fflush(stream_);
+}
 
 void TerminalProgress::Show(int percent)
 {
-    if (!enabled_)
-        return;
     const auto now = std::chrono::steady_clock::now();
+    if (!terminal_) {
+        Log(percent, now);
+        return;
+    }
     if (drawn_ && now - lastDraw_ < kRedrawInterval)
         return;
     lastDraw_ = now;

@@ -4,8 +4,8 @@
 
 namespace pendulum {
 
-TabulatedDrive::TabulatedDrive(double phase0, double frequency, int stepsPerPeriod, double step)
-    : cosines_(2 * static_cast<std::size_t>(stepsPerPeriod)), inverseHalfStep_(2 / step)
+DriveTable::DriveTable(double phase0, double frequency, int stepsPerPeriod)
+    : cosines_(2 * static_cast<std::size_t>(stepsPerPeriod))
 {
     const double direction = frequency < 0 ? -1 : 1;
     for (std::size_t k = 0; k < cosines_.size(); ++k)

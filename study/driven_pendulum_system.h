@@ -24,23 +24,40 @@ struct ComputedDrive {
     double operator()(double t) const { return std::cos(phase0 + frequency * t); }
 };
 
-// The drive of a fixed step h that divides the period into n steps, from a
-// time that is a section: Runge-Kutta's stages meet only the 2n phases
-// phase0 + k pi / n (k counted in the drive's direction), whose cosines are
-// taken once. Valid for times that are multiples of h / 2 from the table's
-// start, which a fixed-step integration from 0 produces.
-class TabulatedDrive {
+// The drive cosines of a fixed step h that divides the period into n
+// steps, from a time that is a section: Runge-Kutta's stages meet only the
+// 2n phases phase0 + k pi / n (k counted in the drive's direction), whose
+// cosines are taken once.
+class DriveTable {
 public:
-    TabulatedDrive(double phase0, double frequency, int stepsPerPeriod, double step);
-    double operator()(double t) const
-    {
-        const auto k = static_cast<std::size_t>(std::llround(t * inverseHalfStep_));
-        return cosines_[k % cosines_.size()];
-    }
+    DriveTable(double phase0, double frequency, int stepsPerPeriod);
+    const std::vector<double>& Cosines() const { return cosines_; }
 
 private:
     std::vector<double> cosines_;
-    double inverseHalfStep_ = 0;
+};
+
+// The drive read from a table, for times that are multiples of h / 2 from
+// the table's start, which a fixed-step integration from 0 produces. Small
+// and cheap to copy, as Odeint passes systems by value.
+class TabulatedDrive {
+public:
+    TabulatedDrive(const DriveTable& table, double step)
+        : cosines_(table.Cosines().data()), count_(table.Cosines().size()), inverseHalfStep_(2 / step)
+    {
+    }
+    double operator()(double t) const
+    {
+        auto k = static_cast<std::size_t>(t * inverseHalfStep_ + 0.5);
+        if (k >= count_)  // only the period's last stage time, t = h n
+            k -= count_;
+        return cosines_[k];
+    }
+
+private:
+    const double* cosines_;
+    std::size_t count_;
+    double inverseHalfStep_;
 };
 
 // The right-hand side shared by both systems.

@@ -88,8 +88,8 @@ PendulumState Rk4Section(const RunParameters& p, const SectionOptions& section, 
     EmitCrossing(section, 1, x, onPoint, onProgress);
 
     const double sectionPhase = ReducedPhase(section, p.driveFrequency, 1, start.drivePhase);
-    const DrivenPendulum<TabulatedDrive> onward{
-        {inverseQ, p.forceAmplitude, TabulatedDrive(sectionPhase, p.driveFrequency, n, step)}};
+    const DriveTable table(sectionPhase, p.driveFrequency, n);
+    const DrivenPendulum<TabulatedDrive> onward{{inverseQ, p.forceAmplitude, TabulatedDrive(table, step)}};
     for (std::int64_t crossing = 2; crossing <= total; ++crossing) {
         odeint::integrate_n_steps(stepper, onward, x, 0.0, step, static_cast<std::size_t>(n));
         EmitCrossing(section, crossing, x, onPoint, onProgress);
@@ -204,8 +204,9 @@ LyapunovEstimate RunLyapunovStudy(const RunParameters& parameters, const Lyapuno
         const int n = integrator.stepsPerPeriod;
         const double step = period / n;
         // Periods start at phase 0 mod 2 pi, the start's phase.
+        const DriveTable table(0, parameters.driveFrequency, n);
         const DrivenPendulumWithTangents<TabulatedDrive> system{
-            {inverseQ, parameters.forceAmplitude, TabulatedDrive(0, parameters.driveFrequency, n, step)}};
+            {inverseQ, parameters.forceAmplitude, TabulatedDrive(table, step)}};
         odeint::runge_kutta4<TangentState> stepper;
         return ContinuousLyapunov(
             parameters, options, period,

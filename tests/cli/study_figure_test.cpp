@@ -14,8 +14,7 @@ TEST(StudyFigureTest, DotsShrinkFromThreePixelsToOneAsPointsMultiply)
         double low;
         double high;
     } cases[] = {
-        {0, 3, 3},       {1, 3, 3},           {4, 3, 3},           {100, 2.2, 2.8},
-        {10000, 1.4, 2}, {300000, 1, 1},      {10000000, 1, 1},
+        {0, 3, 3}, {1, 3, 3}, {4, 3, 3}, {100, 2.2, 2.8}, {10000, 1.4, 2}, {300000, 1, 1}, {10000000, 1, 1},
     };
     for (const auto& [points, low, high] : cases) {
         EXPECT_GE(MarkerRadius(points), low) << points;

@@ -12,7 +12,9 @@
 #include <QThread>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <csignal>
+#include <vector>
 
 #include <signal.h>
 
@@ -21,16 +23,16 @@
 namespace pendulum {
 namespace {
 
-// Four section points of the classic regime.
-const QStringList kFourPoints = {"section",      "--drive-frequency", "0.6666666666666667", "--force-amplitude", "1.47",
-                                 "--skip-periods", "150",             "--periods",          "4"};
-const QStringList kShortSweep = {"sweep",          "--drive-frequency", "0.6666666666666667",
-                                 "--sweep",        "force-amplitude=1.4:1.5:0.05",
-                                 "--skip-periods", "1",
-                                 "--periods",      "2"};
-const QStringList kShortLyapunov = {"lyapunov",       "--drive-frequency", "0.6666666666666667",
-                                    "--skip-periods", "10",                "--periods",
-                                    "40"};
+// Short runs of the classic regime, four section points among them.
+const QStringList kFourPoints =
+    QStringLiteral("section --drive-frequency 0.6666666666666667 --force-amplitude 1.47 --skip-periods 150 --periods 4")
+        .split(' ');
+const QStringList kShortSweep =
+    QStringLiteral("sweep --drive-frequency 0.6666666666666667 --sweep force-amplitude=1.4:1.5:0.05 --skip-periods 1 "
+                   "--periods 2")
+        .split(' ');
+const QStringList kShortLyapunov =
+    QStringLiteral("lyapunov --drive-frequency 0.6666666666666667 --skip-periods 10 --periods 40").split(' ');
 
 // What an SVG file holds for a reader: its root's view box, its title and
 // every text drawn, in order.
@@ -172,7 +174,8 @@ TEST_F(StudyFigures, LyapunovDrawsAConnectedLineEndingInItsValue)
     const auto first = std::find(inked.begin(), inked.end(), true);
     const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
     EXPECT_GT(last - first, png.width() / 2);
-    EXPECT_EQ(std::find(first, last, false), last) << "gap at column " << (std::find(first, last, false) - inked.begin());
+    EXPECT_EQ(std::find(first, last, false), last)
+        << "gap at column " << (std::find(first, last, false) - inked.begin());
 
     const double largest = result.Summary()["largest"].toDouble();
     const SvgContent svg = ReadSvg(Read("f.svg"));
@@ -232,9 +235,8 @@ TEST_F(StudyFigures, AnUnwritableFigureFailsBeforeTheRunAndLeavesNothing)
 
 TEST_F(StudyFigures, AFigureThatCannotBeStoredFailsAloneWithTheReason)
 {
-    const ToolResult result =
-        RunTool(QStringList(kFourPoints) << "--svg" << File("f.svg") << "--pdf"
-                                         << "/dev/full");
+    const ToolResult result = RunTool(QStringList(kFourPoints) << "--svg" << File("f.svg") << "--pdf"
+                                                               << "/dev/full");
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_TRUE(result.standardError.contains("PDF file '/dev/full'")) << result.standardError.toStdString();
     EXPECT_TRUE(result.standardError.contains("No space left on device")) << result.standardError.toStdString();

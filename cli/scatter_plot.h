@@ -1,4 +1,0 @@
-#pragma once
-
-// The axes of the study commands' figures now live in plot_axis.h.
-#include "cli/plot_axis.h"
