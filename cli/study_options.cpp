@@ -149,14 +149,20 @@ The nine field options of a plain run (--start-theta, --start-omega,
 --drive-frequency, --plot-rate, --quality-factor, --force-amplitude,
 --step-count, --omitted-steps, --vertical-scale) set the start and the
 parameters, read exactly as in the window; the step counts are not used
-here. Every run integrates with the same 80-bit semi-implicit Euler step.
+here. The start is the window's: omega starts 0.00001 above --start-omega.
 
+  --integrator NAME         exact, rk4 (the default) or adaptive
+  --steps-per-period N      rk4's steps in one drive period (default 200,
+                            at least 4); every section falls on a step
+  --tolerance TOL           adaptive's absolute and relative error per step
+                            (default 1e-10, from 1e-15 up to 1)
   --skip-periods N          drive periods left out as transient
   --periods N               drive periods recorded
-  --decimal-separator C     for reading the field texts and the numbers
-                            given here; by default the regional settings'
-  --csv FILE                the rows below ("-" for standard output, which
-                            then gets no JSON line); numbers always with "."
+  --decimal-separator C     for reading the field texts (default "."); the
+                            numbers of the options here always take "."
+  --csv FILE                a line "# integrator: ..." and the rows below
+                            ("-" for standard output, which then gets no
+                            JSON line); numbers always with "."
   --png FILE                a plot of the same points
   --svg FILE                the same plot as SVG
   --pdf FILE                the same plot as PDF, on one page
@@ -164,20 +170,36 @@ here. Every run integrates with the same 80-bit semi-implicit Euler step.
                             (default 900x650); SVG and PDF keep its layout
   -h, --help                show this text
 
-A JSON line on standard output sums up the result; a progress bar is shown on
-standard error when it is a terminal. Exit status: 0 done, 1 the run failed
-(the message is on standard error and in "error"), 2 a usage error, 3 an
-output file cannot be written.
+The integrators, measured on the periodic attractors at A = 1.35, 1.45 and
+1.47 (q = 2, f = 2/3) against Dormand-Prince at tolerance 1e-13:
+  exact      80-bit semi-implicit Euler, dt = 0.0001, bit for bit the window's
+             run on every machine; first order: section points 1e-4 to 5e-4
+             from the attractor, about 9 ms a drive period.
+  rk4        classical Runge-Kutta in doubles: with 200 steps per period
+             1e-7 to 3e-7 from it at about 12 us a period (100 steps: 2e-6
+             to 7e-6; 400: 8e-9 to 1.3e-8).
+  adaptive   Dormand-Prince 5(4) in doubles, stopping exactly at each
+             section: at 1e-10, 4e-10 to 6e-9 at about 38 us a period.
+Chaotic runs part from any other integration after a few dozen periods; only
+the attractor they fill, not the sequence of points, is comparable.
+
+A JSON line on standard output sums up the result, with the integrator
+("integrator", and "stepsPerPeriod" or "tolerance"). Progress goes to
+standard error: a bar on a terminal, elsewhere a line every 5 seconds with
+the share done and the time left. Exit status: 0 done, 1 the run failed (the
+message is on standard error and in "error"), 2 a usage error, 3 an output
+file cannot be written.
 )";
     switch (command) {
     case StudyCommand::Section:
         return R"(Usage: pendulum-plot section [options]
 
 A stroboscopic Poincare section: one point per drive period, taken where the
-drive phase reaches --phase (radians, default 0) modulo 2 pi. The point lies
-between two integration steps; theta and omega are interpolated linearly in
-the drive phase between the two steps that bracket the section, which is as
-accurate as the first-order step itself. theta is wrapped to (-pi, pi].
+drive phase reaches --phase (radians, default 0) modulo 2 pi. rk4 and
+adaptive integrate exactly to that phase. With exact, the point lies between
+two steps; theta and omega are interpolated linearly in the drive phase
+between the two steps that bracket the section, which is as accurate as the
+first-order step itself. theta is wrapped to (-pi, pi].
 
   --phase RADIANS           the drive phase of the section (default 0)
 CSV: period,theta,omega. Default: --skip-periods 100 --periods 500.
@@ -189,7 +211,10 @@ A bifurcation diagram: FIELD (start-theta, start-omega, drive-frequency,
 plot-rate, quality-factor, force-amplitude or vertical-scale) takes the values
 START, START + STEP, ... up to STOP; each value is run from the same start,
 its transient left out, and the omega values of its Poincare section (as
-"section" takes it, at --phase) are plotted against the value.
+"section" takes it, at --phase) are plotted against the value. Each value's
+period is detected: the smallest p up to 64 (and half the recorded periods)
+for which every point repeats p periods later within --period-tolerance;
+0 when there is none (chaos, a longer period, or an unfinished transient).
 
   --sweep FIELD=A:B:STEP    the swept field and its range, e.g.
                             force-amplitude=1.0:1.5:0.0005
@@ -199,19 +224,31 @@ its transient left out, and the omega values of its Poincare section (as
                             shard 1 writes the CSV header, so the shards'
                             CSV files joined with cat in shard order are the
                             whole sweep's CSV, byte for byte
-CSV: index,value,period,theta,omega. Default: --skip-periods 100 --periods 50.
-The same sweep gives the same bytes whatever --jobs and --shard.
+  --continue up|down        start each value from the state the previous
+                            value ended in, walking the range upward or
+                            downward, so the sweep follows an attractor and
+                            shows hysteresis (one job; each shard continues
+                            within its own block, from the fields at first)
+  --period-tolerance TOL    for the period detection (default 1e-3)
+CSV: index,value,continued,cycle,period,theta,omega: continued is 1 when the
+value started from the previous value's end, 0 from the fields; cycle is
+the detected period. Default: --skip-periods 100 --periods 50.
+Without --continue the same sweep gives the same bytes whatever --jobs and
+--shard.
 )" + common;
     case StudyCommand::Lyapunov:
         return R"(Usage: pendulum-plot lyapunov [options]
 
-Both Lyapunov exponents of the stepped map from its exact tangent map, two
-tangent vectors re-orthonormalised by Gram-Schmidt every few steps. The JSON
-line gives "largest" and "sum" per unit of time, "largestPerPeriod" per drive
-period, and "sumClosedForm" = log(1 - dt/q) / dt, which the sum of the
-exponents of this map equals exactly: a check of the computation.
+Both Lyapunov exponents, from two tangent vectors re-orthonormalised by
+Gram-Schmidt. With exact, they are the stepped map's, from its exact tangent
+map; with rk4 and adaptive, the continuous system's, from its variational
+equations integrated alongside the state (renormalised every period). The
+JSON line gives "largest" and "sum" per unit of time, "largestPerPeriod" per
+drive period, and "sumExpected", which the sum must equal: log(1 - dt/q) / dt
+for the exact step's map, -1/q for the continuous system. A check of the
+computation.
 
-  --renormalize-every N     steps between renormalisations (default 100)
+  --renormalize-every N     exact's steps between renormalisations (100)
 CSV: period,time,largest,sum, the running estimates after every period.
 Default: --skip-periods 100 --periods 1000.
 )" + common;

@@ -8,6 +8,7 @@
 
 #include "sim/run_errors.h"
 #include "study/driven_pendulum_system.h"
+#include "study/upper_vector_state.h"
 
 namespace pendulum {
 namespace {
@@ -83,6 +84,7 @@ PendulumState Rk4Section(const RunParameters& p, const SectionOptions& section, 
     const double first = CrossingTime(section, p.driveFrequency, 1, start.drivePhase);
     const auto firstSteps = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(first / step)));
     const DrivenPendulum<ComputedDrive> approach{{inverseQ, p.forceAmplitude, {start.drivePhase, p.driveFrequency}}};
+    ClearUpperVectorState();
     odeint::integrate_n_steps(stepper, approach, x, 0.0, first / static_cast<double>(firstSteps),
                               static_cast<std::size_t>(firstSteps));
     EmitCrossing(section, 1, x, onPoint, onProgress);
@@ -91,6 +93,7 @@ PendulumState Rk4Section(const RunParameters& p, const SectionOptions& section, 
     const DriveTable table(sectionPhase, p.driveFrequency, n);
     const DrivenPendulum<TabulatedDrive> onward{{inverseQ, p.forceAmplitude, TabulatedDrive(table, step)}};
     for (std::int64_t crossing = 2; crossing <= total; ++crossing) {
+        ClearUpperVectorState();  // the callbacks may have used the registers
         odeint::integrate_n_steps(stepper, onward, x, 0.0, step, static_cast<std::size_t>(n));
         EmitCrossing(section, crossing, x, onPoint, onProgress);
     }
@@ -112,6 +115,7 @@ PendulumState AdaptiveSection(const RunParameters& p, const SectionOptions& sect
     PhaseState x{start.theta, start.omega};
     std::int64_t crossing = 0;
     try {
+        ClearUpperVectorState();
         odeint::integrate_times(
             odeint::make_controlled(integrator.tolerance, integrator.tolerance,
                                     odeint::runge_kutta_dopri5<PhaseState>()),
@@ -120,6 +124,7 @@ PendulumState AdaptiveSection(const RunParameters& p, const SectionOptions& sect
                 if (crossing > 0)
                     EmitCrossing(section, crossing, at, onPoint, onProgress);
                 ++crossing;
+                ClearUpperVectorState();
             });
     } catch (const odeint::step_adjustment_error&) {
         throw RunError("The adaptive integrator cannot keep the error within the tolerance; try a larger one");
@@ -152,6 +157,7 @@ LyapunovEstimate ContinuousLyapunov(const RunParameters& p, const LyapunovOption
     const PendulumState start = MakePendulumState(p);
     TangentState x{start.theta, start.omega, 1, 0, 0, 1};
     for (std::int64_t k = 0; k < options.skipPeriods; ++k) {
+        ClearUpperVectorState();
         integratePeriod(x, k);
         CheckFinite(x);
         x[2] = 1, x[3] = 0, x[4] = 0, x[5] = 1;  // the tangents start after the transient
@@ -160,6 +166,7 @@ LyapunovEstimate ContinuousLyapunov(const RunParameters& p, const LyapunovOption
     double logGrowthV = 0;
     LyapunovEstimate estimate;
     for (std::int64_t k = 1; k <= options.periods; ++k) {
+        ClearUpperVectorState();  // the callbacks may have used the registers
         integratePeriod(x, options.skipPeriods + k - 1);
         CheckFinite(x);
         Renormalize(x, logGrowthU, logGrowthV);
