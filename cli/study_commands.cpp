@@ -174,13 +174,28 @@ std::string IntegratorMembers(const Integrator& integrator)
 
 QString Number(double value) { return QString::number(value, 'g', 6); }
 
-// The figure's title line: the parameters that shape the attractor.
+// A swept field and its range, for the title.
+struct SweptRange {
+    int field = 0;
+    double first = 0;
+    double last = 0;
+};
+
+// The figure's title line: the parameters that shape the attractor, a swept
+// one as its range.
 QString FigureTitle(const RunParameters& parameters, const Integrator& integrator, std::optional<double> phase,
-                    std::int64_t transient)
+                    std::int64_t transient, std::optional<SweptRange> swept = std::nullopt)
 {
-    QString title = QStringLiteral("A = %1, q = %2, f = %3").arg(Number(parameters.forceAmplitude),
-                                                                 Number(parameters.qualityFactor),
-                                                                 Number(parameters.driveFrequency));
+    const auto value = [&](const char* symbol, double RunParameters::*member) {
+        const bool isSwept = swept && kRunFields[static_cast<std::size_t>(swept->field)].real == member;
+        return QStringLiteral("%1 = %2").arg(QLatin1String(symbol),
+                                             isSwept ? Number(swept->first) + QStringLiteral(" to ") +
+                                                           Number(swept->last)
+                                                     : Number(parameters.*member));
+    };
+    QString title = value("A", &RunParameters::forceAmplitude) + QStringLiteral(", ") +
+                    value("q", &RunParameters::qualityFactor) + QStringLiteral(", ") +
+                    value("f", &RunParameters::driveFrequency);
     if (phase)
         title += QStringLiteral(", phase = %1").arg(Number(*phase));
     title += QStringLiteral(", transient %1 periods, %2")
@@ -309,10 +324,13 @@ void RunSweep(const StudyOptions& options, const RunParameters& parameters, Term
         Emit(result, "index,value,continued,cycle,period,theta,omega\n");
     }
     const std::string_view fieldName = kRunFields[static_cast<std::size_t>(options.sweepField)].option;
-    result.xLabel = QString::fromLatin1(fieldName.data(), static_cast<qsizetype>(fieldName.size()));
+    // The field in words, as its help text has it ("force amplitude").
+    const std::string_view words = kRunFields[static_cast<std::size_t>(options.sweepField)].description;
+    result.xLabel = QString::fromLatin1(words.data(), static_cast<qsizetype>(words.size()));
     result.yLabel = QStringLiteral("omega at the section (rad per unit of time)");
     result.xRange = {range.start, range.stop > range.start ? range.stop : range.start + 1};
-    result.title = FigureTitle(parameters, plan.integrator, plan.section.phase, plan.section.skipPeriods);
+    result.title = FigureTitle(parameters, plan.integrator, plan.section.phase, plan.section.skipPeriods,
+                               SweptRange{plan.field, range.start, SweepValue(range, range.count - 1)});
 
     std::int64_t points = 0;
     std::int64_t failed = 0;
