@@ -48,10 +48,14 @@ inline Extended SectionTarget(double phase, double driveFrequency, std::int64_t 
     Extended first = directed - kTwoPi * static_cast<Extended>(TruncToInt64(directed / kTwoPi));
     if (first <= 0)
         first += kTwoPi;
+    // A run continued from a crossing starts on the section phase, stored to
+    // a double: a crossing within rounding of the start is that one, not
+    // the next.
     const Extended start = static_cast<Extended>(startPhase) * direction;
-    if (first <= start)
-        first += kTwoPi * static_cast<Extended>(TruncToInt64((start - first) / kTwoPi) + 1);
-    while (first <= start)  // in case the quotient rounded down
+    const Extended atStart = start > 0 ? start + 1e-9_ext : start;
+    if (first <= atStart)
+        first += kTwoPi * static_cast<Extended>(TruncToInt64((atStart - first) / kTwoPi) + 1);
+    while (first <= atStart)  // in case the quotient rounded down
         first += kTwoPi;
     return direction * (first + kTwoPi * static_cast<Extended>(n - 1));
 }

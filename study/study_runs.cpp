@@ -82,7 +82,9 @@ PendulumState Rk4Section(const RunParameters& p, const SectionOptions& section, 
     // To the first crossing in whole steps just shorter than h; from there
     // every crossing falls on a step.
     const double first = CrossingTime(section, p.driveFrequency, 1, start.drivePhase);
-    const auto firstSteps = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(first / step)));
+    // A first crossing a whole period away (a continued run) takes n steps
+    // of h, whatever the last bit of the quotient, so its grid is the rest's.
+    const auto firstSteps = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(first / step - 1e-9)));
     const DrivenPendulum<ComputedDrive> approach{{inverseQ, p.forceAmplitude, {start.drivePhase, p.driveFrequency}}};
     ClearUpperVectorState();
     odeint::integrate_n_steps(stepper, approach, x, 0.0, first / static_cast<double>(firstSteps),
