@@ -14,6 +14,7 @@
 #include "cli/command_outputs.h"
 #include "run/csv_rows.h"
 #include "cli/exit_status.h"
+#include "cli/render_command.h"
 #include "cli/headless_window.h"
 #include "cli/json_text.h"
 #include "cli/plot_options.h"
@@ -162,6 +163,15 @@ int Main(int argc, char** argv)
     if (!arguments.empty()) {
         if (const std::optional<StudyCommand> command = StudyCommandNamed(arguments.front()))
             return RunStudy(*command, std::span(arguments).subspan(1), argv[0]);
+        if (arguments.front() == "render") {
+            const std::span<const std::string> rest = std::span(arguments).subspan(1);
+            if (RenderWantsHelp(rest)) {
+                std::fputs(RenderUsageText().c_str(), stdout);
+                return 0;
+            }
+            const GuiWithoutDisplay gui(argv[0]);
+            return RunRenderCommand(rest);
+        }
     }
     const std::optional<PlotOptions> options = ParsePlotOptions(arguments, usageError);
     if (!options) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "cli/command_outputs.h"
 #include "run/csv_rows.h"
 #include "cli/exit_status.h"
+#include "cli/grid_figure.h"
 #include "cli/json_text.h"
 #include "cli/point_cloud.h"
 #include "cli/study_figure.h"
@@ -25,6 +27,7 @@
 #include "sim/parameter_sweep.h"
 #include "sim/run_errors.h"
 #include "sim/run_fields.h"
+#include "study/cell_outcome.h"
 #include "study/period_detection.h"
 #include "study/study_runs.h"
 
@@ -46,6 +49,7 @@ struct StudyResult {
     AxisRange yRange;
     bool xTicksAtPi = false;
     StudyFigure::Style style = StudyFigure::Style::Dots;
+    std::optional<StudyFigure> grid;  // a map's or a basin's picture, whole
     std::string json;  // the members of the summary after "command"
     std::optional<std::string> error;
 };
@@ -184,14 +188,15 @@ struct SweptRange {
 // The figure's title line: the parameters that shape the attractor, a swept
 // one as its range.
 QString FigureTitle(const RunParameters& parameters, const Integrator& integrator, std::optional<double> phase,
-                    std::int64_t transient, std::optional<SweptRange> swept = std::nullopt)
+                    std::int64_t transient, std::initializer_list<SweptRange> swept = {})
 {
     const auto value = [&](const char* symbol, double RunParameters::*member) {
-        const bool isSwept = swept && kRunFields[static_cast<std::size_t>(swept->field)].real == member;
-        return QStringLiteral("%1 = %2").arg(QLatin1String(symbol),
-                                             isSwept ? Number(swept->first) + QStringLiteral(" to ") +
-                                                           Number(swept->last)
-                                                     : Number(parameters.*member));
+        for (const SweptRange& range : swept) {
+            if (kRunFields[static_cast<std::size_t>(range.field)].real == member)
+                return QStringLiteral("%1 = %2 to %3").arg(QLatin1String(symbol), Number(range.first),
+                                                           Number(range.last));
+        }
+        return QStringLiteral("%1 = %2").arg(QLatin1String(symbol), Number(parameters.*member));
     };
     QString title = value("A", &RunParameters::forceAmplitude) + QStringLiteral(", ") +
                     value("q", &RunParameters::qualityFactor) + QStringLiteral(", ") +
@@ -330,7 +335,7 @@ void RunSweep(const StudyOptions& options, const RunParameters& parameters, Term
     result.yLabel = QStringLiteral("omega at the section (rad per unit of time)");
     result.xRange = {range.start, range.stop > range.start ? range.stop : range.start + 1};
     result.title = FigureTitle(parameters, plan.integrator, plan.section.phase, plan.section.skipPeriods,
-                               SweptRange{plan.field, range.start, SweepValue(range, range.count - 1)});
+                               {SweptRange{plan.field, range.start, SweepValue(range, range.count - 1)}});
 
     std::int64_t points = 0;
     std::int64_t failed = 0;
@@ -410,6 +415,121 @@ void RunLyapunovCommand(const StudyOptions& options, const RunParameters& parame
                   IntegratorMembers(integrator);
 }
 
+// A map or a basin picture: a grid of runs, each classified by its section.
+struct GridPlan {
+    GridKind kind = GridKind::Map;
+    RunParameters parameters;
+    GridAxis x;
+    GridAxis y;
+    SectionOptions section;
+    Integrator integrator;
+    double periodTolerance = 0;
+    std::int64_t lyapunovPeriods = 0;
+};
+
+GridCell RunGridCell(const GridPlan& plan, std::int64_t cellIndex)
+{
+    GridCell cell;
+    cell.iy = cellIndex / plan.x.count;
+    cell.ix = cellIndex % plan.x.count;
+    cell.x = plan.x.Value(cell.ix);
+    cell.y = plan.y.Value(cell.iy);
+    RunParameters parameters = plan.parameters;
+    SetRealField(parameters, plan.x.field, cell.x);
+    SetRealField(parameters, plan.y.field, cell.y);
+    std::vector<SectionPoint> points;
+    try {
+        RunSectionStudy(
+            parameters, plan.section, plan.integrator, MakePendulumState(parameters),
+            [&](const SectionPoint& point) { points.push_back(point); }, [](std::int64_t) {});
+        cell.outcome = ClassifyCell(points, plan.periodTolerance);
+        if (cell.outcome.cycle == 0 && plan.lyapunovPeriods > 0) {
+            LyapunovOptions lyapunov;
+            lyapunov.skipPeriods = plan.section.skipPeriods;
+            lyapunov.periods = plan.lyapunovPeriods;
+            cell.lyapunov = RunLyapunovStudy(parameters, lyapunov, plan.integrator, [](const LyapunovEstimate&) {})
+                                .largest;
+        }
+    } catch (const RunError&) {
+        cell.outcome = CellOutcome{};
+        cell.outcome.cycle = kFailedCell;
+    }
+    return cell;
+}
+
+GridAxis ReadGridAxis(int field, const std::string& spec)
+{
+    std::string error;
+    const std::optional<GridAxis> axis = ParseGridAxis(field, spec, error);
+    if (!axis)
+        throw StudyUsageError(error);
+    return *axis;
+}
+
+void RunGrid(const StudyOptions& options, const RunParameters& parameters, TerminalProgress& progress,
+             StudyResult& result)
+{
+    GridPlan plan;
+    plan.kind = options.command == StudyCommand::Map ? GridKind::Map : GridKind::Basin;
+    plan.parameters = parameters;
+    plan.x = ReadGridAxis(options.xField, options.xGrid);
+    plan.y = ReadGridAxis(options.yField, options.yGrid);
+    plan.section = ReadSectionOptions(options);
+    plan.integrator = ReadIntegrator(options);
+    plan.periodTolerance = ReadStudyReal(options.periodTolerance, "--period-tolerance");
+    if (!options.lyapunovPeriods.empty())
+        plan.lyapunovPeriods = ReadCount(options.lyapunovPeriods, "--lyapunov", 1);
+    // Every cell is checked as the one with the longest drive period.
+    RunParameters longest = parameters;
+    for (const GridAxis* axis : {&plan.x, &plan.y}) {
+        if (kRunFields[static_cast<std::size_t>(axis->field)].real == &RunParameters::driveFrequency)
+            longest.driveFrequency = std::min(std::fabs(axis->first), std::fabs(axis->last)) == 0
+                                         ? 0
+                                         : std::min(std::fabs(axis->first), std::fabs(axis->last));
+    }
+    CheckSectionLength(longest, plan.section, plan.integrator);
+    const IndexRange rows = ShardOf(plan.y.count, options.shard, options.shards);
+    const IndexRange cells{rows.begin * plan.x.count, rows.end * plan.x.count};
+    const std::int64_t cellCount = cells.end - cells.begin;
+    const int jobs = EffectiveJobs(options.jobs.value_or(std::numeric_limits<int>::max()), cellCount);
+
+    result.title = FigureTitle(parameters, plan.integrator, plan.section.phase, plan.section.skipPeriods,
+                               {SweptRange{plan.x.field, plan.x.first, plan.x.last},
+                                SweptRange{plan.y.field, plan.y.first, plan.y.last}});
+    if (options.shard == 1) {
+        const std::string integratorLine = "# integrator: " + IntegratorDescription(plan.integrator) + "\n";
+        Emit(result, GridHeader(plan.kind, plan.x, plan.y, integratorLine, result.title));
+    }
+    std::vector<GridCell> kept;
+    std::map<int, std::int64_t> cycles;
+    std::int64_t done = 0;
+    RunOrdered(
+        cells, jobs, [&](std::int64_t index) { return RunGridCell(plan, index); },
+        [&](std::int64_t, GridCell&& cell) {
+            std::string row;
+            AppendGridRow(row, cell);
+            Emit(result, row);
+            ++cycles[cell.outcome.cycle];
+            if (result.keepPoints)
+                kept.push_back(cell);
+            progress.Show(static_cast<int>(++done * 100 / std::max<std::int64_t>(cellCount, 1)));
+        });
+    result.grid = GridFigure(plan.kind, plan.x, plan.y, kept, result.title);
+    std::string classes;
+    for (const auto& [cycle, count] : cycles) {
+        if (!classes.empty())
+            classes += ',';
+        classes += JsonString(std::to_string(cycle));
+        classes += ':';
+        classes += std::to_string(count);
+    }
+    result.json = Member("x", JsonString(plan.x.Spec())) + Member("y", JsonString(plan.y.Spec())) +
+                  Member("cells", plan.x.count * plan.y.count) +
+                  Member("shard", JsonString(std::to_string(options.shard) + "/" + std::to_string(options.shards))) +
+                  Member("firstRow", rows.begin) + Member("endRow", rows.end) + Member("cycles", "{" + classes + "}") +
+                  Member("jobs", static_cast<std::int64_t>(jobs)) + IntegratorMembers(plan.integrator);
+}
+
 }  // namespace
 
 int RunStudyCommand(const StudyOptions& options)
@@ -441,6 +561,10 @@ int RunStudyCommand(const StudyOptions& options)
         case StudyCommand::Lyapunov:
             RunLyapunovCommand(options, parameters, progress, result);
             break;
+        case StudyCommand::Map:
+        case StudyCommand::Basin:
+            RunGrid(options, parameters, progress, result);
+            break;
         }
         end.runError = result.error;
     } catch (const RunError& error) {
@@ -457,6 +581,12 @@ int RunStudyCommand(const StudyOptions& options)
     progress.Finish();
 
     int status = outputs.FinishWithFigure(end, [&result, &common] {
+        if (result.grid) {
+            StudyFigure figure = *result.grid;
+            if (common.figureSize)
+                figure.size = QSize(common.figureSize->width, common.figureSize->height);
+            return figure;
+        }
         const PointCloud& cloud = result.points;
         const auto extent = [&cloud](AxisRange range) { return cloud.Empty() ? std::nullopt : std::optional(range); };
         StudyFigure figure;

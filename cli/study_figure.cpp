@@ -130,6 +130,51 @@ void PaintLine(QPainter& painter, std::vector<QPointF> points, const DataMapping
     painter.drawText(baseline, value);
 }
 
+void PaintCells(QPainter& painter, const StudyFigure& figure, const DataMapping& mapping)
+{
+    // Antialiased edges would let the white through between neighbours.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    const double halfWidth = figure.cellSize.width() / 2;
+    const double halfHeight = figure.cellSize.height() / 2;
+    for (std::size_t i = 0; i < figure.points.size() && i < figure.colors.size(); ++i) {
+        const QPointF& centre = figure.points[i];
+        // Edges from the data, so that neighbours meet without seams.
+        const QPointF topLeft = mapping.Map({centre.x() - halfWidth, centre.y() + halfHeight});
+        const QPointF bottomRight = mapping.Map({centre.x() + halfWidth, centre.y() - halfHeight});
+        painter.fillRect(QRectF(topLeft, bottomRight), figure.colors[i]);
+    }
+}
+
+// The legend in the box's top right corner, on white so that it reads over
+// any colour.
+void PaintLegend(QPainter& painter, const std::vector<StudyFigure::LegendEntry>& legend, const QRectF& box,
+                 const QFont& font, double scale)
+{
+    if (legend.empty())
+        return;
+    const QFontMetricsF metrics(font);
+    const double swatch = metrics.height() * 0.8;
+    const double gap = kGap * scale;
+    double widest = 0;
+    for (const auto& entry : legend)
+        widest = std::max(widest, metrics.horizontalAdvance(entry.label));
+    const double lineHeight = metrics.height() + gap / 2;
+    const QRectF frame(box.right() - widest - swatch - 4 * gap, box.top() + gap, widest + swatch + 3 * gap,
+                       lineHeight * static_cast<double>(legend.size()) + gap);
+    painter.setPen(QPen(Qt::black, std::max(1.0, scale)));
+    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.drawRect(frame);
+    painter.setFont(font);
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        const double top = frame.top() + gap / 2 + lineHeight * static_cast<double>(i);
+        painter.fillRect(QRectF(frame.left() + gap, top + (metrics.height() - swatch) / 2, swatch, swatch),
+                         legend[i].color);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(frame.left() + 2 * gap + swatch, top + metrics.ascent()), legend[i].label);
+    }
+}
+
 }  // namespace
 
 double MarkerRadius(std::size_t pointCount)
@@ -182,9 +227,12 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     painter.setClipRect(box);
     if (figure.style == StudyFigure::Style::Line)
         PaintLine(painter, figure.points, mapping, box, scale, tickFont);
+    else if (figure.style == StudyFigure::Style::Cells)
+        PaintCells(painter, figure, mapping);
     else
         PaintDots(painter, figure.points, mapping, scale);
     painter.restore();
+    PaintLegend(painter, figure.legend, box, tickFont, scale);
 
     const double lineWidth = std::max(1.0, std::round(scale));
     const double half = lineWidth / 2;

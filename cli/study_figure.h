@@ -3,6 +3,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
+#include <QColor>
+#include <QSizeF>
 #include <QString>
 
 #include <cstddef>
@@ -19,6 +21,7 @@ struct StudyFigure {
     enum class Style {
         Dots,  // a filled dot per point, smaller the more points there are
         Line,  // a line through the points in x order, the last one marked with its value
+        Cells,  // a filled cell of cellSize around each point, in its colour: a map
     };
 
     static constexpr QSize kDefaultSize{900, 650};
@@ -32,6 +35,15 @@ struct StudyFigure {
     AxisRange xRange;
     AxisRange yRange;
     bool xTicksAtPi = false;  // theta: ticks at multiples of pi
+    // Cells only: the colour of each point, the cells' size in data units,
+    // and what the colours mean, in a legend in the box's corner.
+    std::vector<QColor> colors;
+    QSizeF cellSize;
+    struct LegendEntry {
+        QColor color;
+        QString label;
+    };
+    std::vector<LegendEntry> legend;
     // In pixels for a PNG; the vector formats keep its aspect and layout.
     QSize size = kDefaultSize;
 };

@@ -25,6 +25,10 @@ std::optional<StudyCommand> StudyCommandNamed(const std::string& name)
         return StudyCommand::Sweep;
     if (name == "lyapunov")
         return StudyCommand::Lyapunov;
+    if (name == "map")
+        return StudyCommand::Map;
+    if (name == "basin")
+        return StudyCommand::Basin;
     return std::nullopt;
 }
 
@@ -37,6 +41,10 @@ const char* StudyCommandName(StudyCommand command)
         return "sweep";
     case StudyCommand::Lyapunov:
         return "lyapunov";
+    case StudyCommand::Map:
+        return "map";
+    case StudyCommand::Basin:
+        return "basin";
     }
     return "";
 }
@@ -46,18 +54,31 @@ std::optional<StudyOptions> ParseStudyOptions(StudyCommand command, std::span<co
 {
     StudyOptions options;
     options.command = command;
-    options.periods = command == StudyCommand::Sweep ? "50" : command == StudyCommand::Section ? "500" : "1000";
+    const bool grid = command == StudyCommand::Map || command == StudyCommand::Basin;
+    options.periods = command == StudyCommand::Sweep || grid          ? "50"
+                      : command == StudyCommand::Section ? "500"
+                                                         : "1000";
+    if (command == StudyCommand::Basin) {
+        // The classic picture: every start over a turn of theta and a band
+        // of omega.
+        options.xField = *FieldOptionIndex("--start-theta");
+        options.xGrid = "-3.14159:3.14159:100";
+        options.yField = *FieldOptionIndex("--start-omega");
+        options.yGrid = "-3:3:100";
+    }
     const auto split = SplitOptions(arguments, error);
     if (!split)
         return std::nullopt;
     const bool sweep = command == StudyCommand::Sweep;
+    const bool parallel = sweep || grid;
     const auto isStudyOption = [&](const std::string& name) {
         return name == "--skip-periods" || name == "--periods" || name == "--integrator" ||
                name == "--steps-per-period" || name == "--tolerance" ||
                (name == "--phase" && command != StudyCommand::Lyapunov) ||
                (name == "--renormalize-every" && command == StudyCommand::Lyapunov) ||
-               (sweep && (name == "--sweep" || name == "--jobs" || name == "--shard" || name == "--continue" ||
-                          name == "--period-tolerance"));
+               (parallel && (name == "--jobs" || name == "--shard" || name == "--period-tolerance")) ||
+               (sweep && (name == "--sweep" || name == "--continue")) ||
+               (grid && (name == "--x" || name == "--y")) || (command == StudyCommand::Map && name == "--lyapunov");
     };
     for (const auto& [name, given] : *split) {
         if (name == "--help") {
@@ -96,7 +117,20 @@ std::optional<StudyOptions> ParseStudyOptions(StudyCommand command, std::span<co
             options.stepsPerPeriod = value;
         } else if (name == "--tolerance") {
             options.tolerance = value;
-        } else if (name == "--period-tolerance" && sweep) {
+        } else if ((name == "--x" || name == "--y") && grid) {
+            const std::size_t split = value.find('=');
+            const std::optional<int> field =
+                split == std::string::npos ? std::nullopt : FieldOptionIndex("--" + value.substr(0, split));
+            if (!field || !kRunFields[static_cast<std::size_t>(*field)].IsReal()) {
+                error = "option '" + name + "' needs FIELD=FIRST:LAST:COUNT with a real field such as " +
+                        "force-amplitude, not '" + value + "'";
+                return std::nullopt;
+            }
+            (name == "--x" ? options.xField : options.yField) = *field;
+            (name == "--x" ? options.xGrid : options.yGrid) = value.substr(split + 1);
+        } else if (name == "--lyapunov" && command == StudyCommand::Map) {
+            options.lyapunovPeriods = value;
+        } else if (name == "--period-tolerance" && parallel) {
             options.periodTolerance = value;
         } else if (name == "--continue" && sweep) {
             if (value != "up" && value != "down") {
@@ -116,14 +150,14 @@ std::optional<StudyOptions> ParseStudyOptions(StudyCommand command, std::span<co
             }
             options.sweepField = *field;
             options.sweepRange = value.substr(split + 1);
-        } else if (name == "--jobs" && sweep) {
+        } else if (name == "--jobs" && parallel) {
             int jobs = 0;
             if (!ReadPositive(value, jobs)) {
                 error = "option '--jobs' needs a positive whole number, not '" + value + "'";
                 return std::nullopt;
             }
             options.jobs = jobs;
-        } else if (name == "--shard" && sweep) {
+        } else if (name == "--shard" && parallel) {
             const std::size_t slash = value.find('/');
             if (slash == std::string::npos || !ReadPositive(value.substr(0, slash), options.shard) ||
                 !ReadPositive(value.substr(slash + 1), options.shards) || options.shard > options.shards) {
@@ -137,6 +171,14 @@ std::optional<StudyOptions> ParseStudyOptions(StudyCommand command, std::span<co
     }
     if (command == StudyCommand::Sweep && options.sweepField < 0 && !options.help) {
         error = "sweep needs --sweep FIELD=START:STOP:STEP";
+        return std::nullopt;
+    }
+    if (command == StudyCommand::Map && (options.xField < 0 || options.yField < 0) && !options.help) {
+        error = "map needs --x FIELD=FIRST:LAST:COUNT and --y FIELD=FIRST:LAST:COUNT";
+        return std::nullopt;
+    }
+    if (grid && options.xField == options.yField && !options.help) {
+        error = "--x and --y need two different fields";
         return std::nullopt;
     }
     return options;
@@ -251,6 +293,45 @@ computation.
   --renormalize-every N     exact's steps between renormalisations (100)
 CSV: period,time,largest,sum, the running estimates after every period.
 Default: --skip-periods 100 --periods 1000.
+)" + common;
+    case StudyCommand::Map:
+        return R"(Usage: pendulum-plot map --x FIELD=FIRST:LAST:COUNT --y FIELD=FIRST:LAST:COUNT [options]
+
+A map over two fields (any two real ones, e.g. force-amplitude and
+drive-frequency): COUNT values from FIRST to LAST on each axis, each cell a
+run from the same start with its transient left out, classified by its
+Poincare section: periodic with its period (and its winding, the turns over
+the top per period: a running pendulum), chaotic, or failed.
+
+  --x FIELD=A:B:N           the horizontal field, N values from A to B
+  --y FIELD=C:D:M           the vertical field
+  --lyapunov PERIODS        the largest exponent of each chaotic cell, over
+                            this many drive periods (slower)
+  --phase RADIANS           the drive phase of the section (default 0)
+  --period-tolerance TOL    for the period detection (default 1e-3)
+  --jobs N                  runs at once (default: all cores)
+  --shard K/N               only the K-th of N equal blocks of rows; only
+                            shard 1 writes the header lines, so the shards'
+                            CSV files joined with cat in shard order are the
+                            whole map's CSV, byte for byte
+CSV: "# map ..." and "# integrator: ..." lines, then
+iy,ix,x,y,cycle,winding,theta,omega,lyapunov, one row per cell: cycle is
+the period, 0 for chaos, -1 for a failed run; theta and omega the orbit's
+section point with the least omega; lyapunov 0 where not computed.
+"pendulum-plot render" draws the picture again from the CSV alone.
+Default: --skip-periods 100 --periods 50.
+)" + common;
+    case StudyCommand::Basin:
+        return R"(Usage: pendulum-plot basin [options]
+
+Basins of attraction: a grid of starting states at fixed parameters, each
+cell coloured by the attractor its run ends on. Attractors are told apart by
+their period, their winding and their section points, within
+--period-tolerance. By default theta from -3.14159 to 3.14159 and omega
+from -3 to 3 in 100 x 100 cells; --x and --y change the grid (any two real
+fields, as for "map"). Options, sharding and CSV as for "map", the first
+line "# basin ...".
+Default: --skip-periods 100 --periods 50.
 )" + common;
     }
     return common;

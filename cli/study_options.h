@@ -9,9 +9,10 @@
 
 namespace pendulum {
 
-enum class StudyCommand { Section, Sweep, Lyapunov };
+enum class StudyCommand { Section, Sweep, Lyapunov, Map, Basin };
 
-// "section", "sweep" or "lyapunov" as the first argument of pendulum-plot.
+// "section", "sweep", "lyapunov", "map" or "basin" as the first argument of
+// pendulum-plot.
 std::optional<StudyCommand> StudyCommandNamed(const std::string& name);
 const char* StudyCommandName(StudyCommand command);
 
@@ -38,6 +39,12 @@ struct StudyOptions {
     // --sweep FIELD=START:STOP:STEP
     int sweepField = -1;
     std::string sweepRange;
+    // --x FIELD=A:B:N and --y FIELD=C:D:M of a map or a basin picture
+    int xField = -1;
+    std::string xGrid;
+    int yField = -1;
+    std::string yGrid;
+    std::string lyapunovPeriods;  // a map's exponent of chaotic cells: none when empty
     std::optional<int> jobs;  // all cores when not given
     int shard = 1;
     int shards = 1;

@@ -17,6 +17,8 @@ void AppendNumber(std::string& csv, Number value)
 
 }  // namespace
 
+void AppendCsvNumber(std::string& csv, double value) { AppendNumber(csv, value); }
+
 void AppendCsvRow(std::string& csv, const StepReport& report)
 {
     AppendNumber(csv, report.step);

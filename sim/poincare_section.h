@@ -35,6 +35,7 @@ struct SectionPoint {
     std::int64_t period = 0;  // 1 for the first crossing after the start
     double theta = 0;         // wrapped to (-pi, pi]
     double omega = 0;
+    double unwrappedTheta = 0;  // as integrated: how often it has turned over
 };
 
 // The drive phase of the n-th crossing (n from 1) after a start at
@@ -103,7 +104,8 @@ void RunPoincareSection(const RunParameters& parameters, const SectionOptions& o
                                        (static_cast<Extended>(after.drivePhase) - before.drivePhase);
                     const Extended theta = before.theta + t * (static_cast<Extended>(after.theta) - before.theta);
                     const Extended omega = before.omega + t * (static_cast<Extended>(after.omega) - before.omega);
-                    onPoint(SectionPoint{crossing - options.skipPeriods, WrapToPi(theta), StoreDouble(omega)});
+                    onPoint(SectionPoint{crossing - options.skipPeriods, WrapToPi(theta), StoreDouble(omega),
+                                         static_cast<double>(theta)});
                 }
                 onProgress(crossing);
                 ++crossing;

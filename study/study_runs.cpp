@@ -63,7 +63,7 @@ void EmitCrossing(const SectionOptions& section, std::int64_t crossing, const Ph
 {
     CheckFinite(x);
     if (crossing > section.skipPeriods)
-        onPoint(SectionPoint{crossing - section.skipPeriods, WrapToPi(x[0]), x[1]});
+        onPoint(SectionPoint{crossing - section.skipPeriods, WrapToPi(x[0]), x[1], x[0]});
     onProgress(crossing);
 }
 
