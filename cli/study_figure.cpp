@@ -142,7 +142,9 @@ void PaintCells(QPainter& painter, const StudyFigure& figure, const DataMapping&
         // Edges from the data, so that neighbours meet without seams.
         const QPointF topLeft = mapping.Map({centre.x() - halfWidth, centre.y() + halfHeight});
         const QPointF bottomRight = mapping.Map({centre.x() + halfWidth, centre.y() - halfHeight});
-        painter.fillRect(QRectF(topLeft, bottomRight), figure.colors[i]);
+        // Half a pixel over each edge: neighbours overlap rather than leave
+        // a seam where their rounded edges miss each other.
+        painter.fillRect(QRectF(topLeft, bottomRight).adjusted(-0.5, -0.5, 0.5, 0.5), figure.colors[i]);
     }
 }
 
