@@ -217,7 +217,7 @@ Rounded RoundWide(const Wide& mantissa, int exponent)  // mantissa normalized, v
 
 Extended ExactSineOrCosine(double x, bool wantSine)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto bits = soft_extended_detail::BitCast<std::uint64_t>(x);
     const bool xNegative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     if (biased >= 1023 + 63)
@@ -353,7 +353,7 @@ bool TryRoundProduct(U256 product, Rounded& rounded)  // product / 2^256, high h
 
 Extended SineOrCosine(double x, bool wantSine)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto bits = soft_extended_detail::BitCast<std::uint64_t>(x);
     const bool xNegative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     if (biased >= 1023 + 63) [[unlikely]]

@@ -24,6 +24,14 @@ namespace pendulum {
 class SoftExtended;
 
 namespace soft_extended_detail {
+// std::bit_cast, which the C++ library of some toolchains (Emscripten's, for
+// the browser) does not have yet; the builtin is what it is made of.
+template <class To, class From>
+constexpr To BitCast(const From& from)
+{
+    return __builtin_bit_cast(To, from);
+}
+
 constexpr SoftExtended FromDouble(double value);
 constexpr SoftExtended FromMagnitude(bool negative, std::uint64_t magnitude);
 constexpr SoftExtended Add(SoftExtended x, SoftExtended y, bool subtract);
@@ -375,7 +383,7 @@ constexpr SoftExtended Add(SoftExtended x, SoftExtended y, bool subtract)
 
 constexpr SoftExtended FromDouble(double value)
 {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = BitCast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -558,28 +566,28 @@ constexpr double ToDouble(SoftExtended x)
             const std::uint64_t rest = x.Significand() & 0x7ff;
             if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0))
                 ++kept;  // a carry into bit 53 moves into the exponent field below, as it should
-            return std::bit_cast<double>(sign + (static_cast<std::uint64_t>(biased - 1) << 52) + kept);
+            return BitCast<double>(sign + (static_cast<std::uint64_t>(biased - 1) << 52) + kept);
         }
     }
     const Unpacked u = Unpack(x);
     const std::uint64_t sign = u.negative ? std::uint64_t{1} << 63 : 0;
     switch (u.kind) {
     case Kind::Zero:
-        return std::bit_cast<double>(sign);
+        return BitCast<double>(sign);
     case Kind::Infinity:
-        return std::bit_cast<double>(sign | (std::uint64_t{0x7ff} << 52));
+        return BitCast<double>(sign | (std::uint64_t{0x7ff} << 52));
     case Kind::NaN:
         if (u.unsupported)
-            return std::bit_cast<double>(std::uint64_t{0xfff8000000000000});
-        return std::bit_cast<double>(sign | (std::uint64_t{0x7ff} << 52) | (std::uint64_t{1} << 51) |
+            return BitCast<double>(std::uint64_t{0xfff8000000000000});
+        return BitCast<double>(sign | (std::uint64_t{0x7ff} << 52) | (std::uint64_t{1} << 51) |
                                      ((x.Significand() >> 11) & ((std::uint64_t{1} << 52) - 1)));
     case Kind::Finite:
         break;
     }
     const Rounded r = RoundTo(kDoubleFormat, static_cast<U128>(u.significand), u.exponent, false);
     if (r.infinite)
-        return std::bit_cast<double>(sign | (std::uint64_t{0x7ff} << 52));
-    return std::bit_cast<double>(sign | (static_cast<std::uint64_t>(r.biased) << 52) |
+        return BitCast<double>(sign | (std::uint64_t{0x7ff} << 52));
+    return BitCast<double>(sign | (static_cast<std::uint64_t>(r.biased) << 52) |
                                  (r.significand & ((std::uint64_t{1} << 52) - 1)));
 }
 
