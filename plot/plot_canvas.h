@@ -18,6 +18,11 @@ inline constexpr Rgb kYellow{255, 255, 0};
 inline constexpr Rgb kBlack{0, 0, 0};
 inline constexpr Rgb kMaroon{128, 0, 0};
 
+// Text is drawn in a sans-serif face with 11-pixel characters, each line in
+// cells 13 pixels high.
+inline constexpr int kTextCharacterHeight = 11;
+inline constexpr int kTextCellHeight = 13;
+
 // The drawing surface of the window's client area: signed 32-bit pixel
 // coordinates, origin top left, rows growing downward; whatever falls outside
 // the surface is clipped. It holds a pen colour, a brush colour, a font and a

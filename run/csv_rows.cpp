@@ -2,18 +2,23 @@
 
 #include <array>
 #include <charconv>
+#include <concepts>
+
+#include "run/decimal_chars.h"
 
 namespace pendulum {
 namespace {
 
-// The shortest text that reads back to the same number, always with ".".
-template <class Number>
-void AppendNumber(std::string& csv, Number value)
+template <std::integral Integer>
+void AppendNumber(std::string& csv, Integer value)
 {
     std::array<char, 32> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     csv.append(buffer.data(), result.ptr);
 }
+
+// The shortest text that reads back to the same number, always with ".".
+void AppendNumber(std::string& csv, double value) { csv += ShortestDecimal(value); }
 
 }  // namespace
 

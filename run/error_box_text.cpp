@@ -1,5 +1,9 @@
 #include "run/error_box_text.h"
 
+#include <exception>
+
+#include "sim/run_errors.h"
+
 namespace pendulum {
 
 std::string ErrorBoxText(std::string_view message)
@@ -10,6 +14,19 @@ std::string ErrorBoxText(std::string_view message)
     if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
         text.push_back('.');
     return text;
+}
+
+std::string CurrentErrorMessage()
+{
+    try {
+        throw;
+    } catch (const RunError& error) {
+        return error.Message();
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown error";
+    }
 }
 
 }  // namespace pendulum

@@ -10,4 +10,9 @@ namespace pendulum {
 // digits do; ".", a blank, a quote mark, "!" or ")" do not).
 std::string ErrorBoxText(std::string_view message);
 
+// The message of the exception being handled, for use inside a catch block:
+// a run's error text whole (it may hold NUL bytes from a quoted field text),
+// what() of any other exception, "Unknown error" for anything else.
+std::string CurrentErrorMessage();
+
 }  // namespace pendulum

@@ -1,11 +1,11 @@
 #include "run/real_to_text.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <system_error>
+#include <string_view>
+
+#include "run/decimal_chars.h"
 
 namespace pendulum {
 namespace {
@@ -27,13 +27,8 @@ struct DecimalDigits {
 // read-outs have always shown, so they are kept rather than rounding once.
 DecimalDigits SignificantDigits(double magnitude)
 {
-    // to_chars is independent of the process locale, which Qt sets from the
-    // environment once an application object exists.
-    std::array<char, 64> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                            std::chars_format::scientific, kFirstRoundingDigits - 1);
-    (void)error;
-    const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    const std::string scientific = ScientificDecimal(magnitude, kFirstRoundingDigits - 1);
+    const std::string_view text(scientific);
     const std::size_t exponentMark = text.find('e');
 
     std::string digits;

@@ -12,7 +12,13 @@ constexpr std::int64_t kMinimumSteps = 50000;
 
 bool DriveAhead::WorthIt(std::int64_t steps)
 {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // WebAssembly without threads: a thread could not start at all.
+    (void)steps;
+    return false;
+#else
     return steps >= kMinimumSteps && std::thread::hardware_concurrency() >= 2;
+#endif
 }
 
 DriveAhead::DriveAhead(double driveFrequency, double startPhase, std::int64_t steps) : ring_(new Extended[kCapacity])

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "run/error_box_text.h"
-#include "sim/run_errors.h"
 
 namespace pendulum {
 
@@ -55,19 +54,8 @@ QString Application::WithFullStop(const QString& message)
 
 void Application::ShowCurrentException()
 {
-    QString message;
-    try {
-        throw;
-    } catch (const RunError& error) {
-        // Whole, with the size: a quoted field text may hold NUL bytes.
-        const std::string& text = error.Message();
-        message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    } catch (const std::exception& error) {
-        message = QString::fromUtf8(error.what());
-    } catch (...) {
-        message = QStringLiteral("Unknown error");
-    }
-    ShowError(message);
+    const std::string message = CurrentErrorMessage();
+    ShowError(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
 }
 
 void Application::ShowError(const QString& message)

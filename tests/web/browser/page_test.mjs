@@ -1,0 +1,240 @@
+// Runs the page in Debian's Chromium and holds it against pendulum-plot: the
+// plotting area pixel for pixel outside the label cells (whose glyphs come
+// from the browser's fonts), the final state, the read-outs and the error
+// box's messages; also Escape during a run.
+//
+//   node page_test.mjs --url URL --tool PATH/pendulum-plot --work DIR [--screenshot FILE]
+
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync } from "node:fs";
+import path from "node:path";
+import { parseArgs } from "node:util";
+
+const { values: options } = parseArgs({
+    options: {
+        url: { type: "string" },
+        tool: { type: "string" },
+        work: { type: "string" },
+        screenshot: { type: "string" },
+    },
+});
+for (const name of ["url", "tool", "work"]) {
+    if (!options[name]) {
+        console.error(`page_test: --${name} is missing`);
+        process.exit(2);
+    }
+}
+mkdirSync(options.work, { recursive: true });
+
+const kPlotAreaLeft = 13;
+const kPlotAreaTop = 24;
+// The page's label glyphs and cell widths come from the browser's fonts, the
+// desktop's from Qt's: a desktop cell may reach this much further right.
+const kCellSlack = (width) => Math.ceil(width * 0.3) + 4;
+
+// The fields by the window's names and pendulum-plot's options.
+const kFieldOptions = {
+    Edit3: "--start-theta", Edit7: "--start-omega", Edit1: "--drive-frequency", Edit2: "--plot-rate",
+    Edit4: "--quality-factor", Edit10: "--force-amplitude", Edit6: "--step-count", Edit8: "--omitted-steps",
+    Edit5: "--vertical-scale",
+};
+
+const cases = [
+    { name: "default texts", locale: "en-US", separator: ".", texts: {} },
+    {
+        name: "German page, comma texts, tall scale", locale: "de-DE", separator: ",",
+        texts: { Edit1: "0,6666666", Edit4: "3,0", Edit10: "1,35", Edit6: "600000", Edit8: "50000", Edit5: "1,7",
+                 Edit3: "-2,5" },
+    },
+    {
+        name: "chaotic, small scale, plotted from the start", locale: "en-GB", separator: ".",
+        texts: { Edit10: "1.48", Edit6: "900000", Edit8: "0", Edit2: "250", Edit5: "0.6", Edit7: "-0.5" },
+    },
+];
+
+const failures = [];
+function Check(condition, message) {
+    if (!condition) {
+        failures.push(message);
+        console.log(`  FAIL ${message}`);
+    }
+}
+
+function RunTool(separator, texts, png) {
+    const args = ["--png", png, "--decimal-separator", separator];
+    for (const [control, text] of Object.entries(texts))
+        args.push(`${kFieldOptions[control]}=${text}`);
+    let output;
+    try {
+        output = execFileSync(options.tool, args, { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+    } catch (error) {
+        output = error.stdout;  // a failed run still reports its JSON
+    }
+    return JSON.parse(output.trim().split("\n").pop());
+}
+
+async function OpenPage(browser, locale) {
+    const context = await browser.newContext({ locale, viewport: { width: 1024, height: 742 } });
+    const page = await context.newPage();
+    page.on("pageerror", (error) => Check(false, `page error: ${error.message}`));
+    await page.goto(options.url);
+    await page.waitForSelector("body[data-ready=true]");
+    return { context, page };
+}
+
+async function Run(page) {
+    const runs = Number(await page.evaluate(() => document.body.dataset.runs || 0));
+    await page.click("#Button3");
+    await page.waitForSelector(`body[data-runs="${runs + 1}"]`, { timeout: 120000 });
+    return page.evaluate(() => ({
+        result: window.pendulumLastRun,
+        readoutTheta: document.getElementById("MaskEdit3").value,
+        readoutOmega: document.getElementById("MaskEdit2").value,
+    }));
+}
+
+// Compares the page's plotting area with the tool's PNG inside the browser,
+// where both decode to the same RGBA.
+async function CompareArea(page, pngPath, textCells) {
+    const masks = textCells.map((cell) => ({
+        left: cell.x - kPlotAreaLeft,
+        top: cell.y - kPlotAreaTop,
+        right: cell.x - kPlotAreaLeft + cell.width + kCellSlack(cell.width),
+        bottom: cell.y - kPlotAreaTop + 13,
+    }));
+    return page.evaluate(async ({ png, masks }) => {
+        const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                               { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+        const scratch = new OffscreenCanvas(bitmap.width, bitmap.height).getContext("2d");
+        scratch.drawImage(bitmap, 0, 0);
+        const want = scratch.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        const canvas = document.getElementById("plotArea");
+        const have = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        const out = { sameSize: bitmap.width === canvas.width && bitmap.height === canvas.height,
+                      compared: 0, masked: 0, differing: 0, firstDifferences: [], blackPoints: 0, redPixels: 0 };
+        for (let y = 0; y < canvas.height; ++y) {
+            for (let x = 0; x < canvas.width; ++x) {
+                if (masks.some((m) => x >= m.left && x < m.right && y >= m.top && y < m.bottom)) {
+                    ++out.masked;
+                    continue;
+                }
+                ++out.compared;
+                const i = (y * canvas.width + x) * 4;
+                if (have[i] === 255 && have[i + 1] === 0 && have[i + 2] === 0)
+                    ++out.redPixels;
+                if (have[i] === 0 && have[i + 1] === 0 && have[i + 2] === 0 && x > 0 && y > 0 &&
+                    x < canvas.width - 1 && y < canvas.height - 1)
+                    ++out.blackPoints;
+                if (have[i] !== want[i] || have[i + 1] !== want[i + 1] || have[i + 2] !== want[i + 2] ||
+                    have[i + 3] !== 255) {
+                    if (++out.differing <= 5)
+                        out.firstDifferences.push({ x, y, page: [...have.slice(i, i + 3)], tool: [...want.slice(i, i + 3)] });
+                }
+            }
+        }
+        return out;
+    }, { png: readFileSync(pngPath).toString("base64"), masks });
+}
+
+async function FillTexts(page, texts) {
+    for (const [control, text] of Object.entries(texts))
+        await page.fill(`#${control}`, text);
+}
+
+const browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage"],
+});
+const timings = [];
+try {
+    for (const [index, testCase] of cases.entries()) {
+        console.log(`case: ${testCase.name}`);
+        const { context, page } = await OpenPage(browser, testCase.locale);
+        Check(await page.evaluate(() => self.crossOriginIsolated), "the page is cross-origin isolated");
+        await FillTexts(page, testCase.texts);
+        const shown = await Run(page);
+        const png = path.join(options.work, `case-${index}.png`);
+        const tool = RunTool(testCase.separator, testCase.texts, png);
+        const result = shown.result;
+        Check(result.error === null, `the run succeeds (${result.error})`);
+        for (const key of ["theta", "omega", "drivePhase", "plotInterval", "steps", "sampled"])
+            Check(Object.is(result[key], tool[key]), `${key}: page ${result[key]}, pendulum-plot ${tool[key]}`);
+        Check(shown.readoutTheta === tool.readoutTheta, `theta read-out "${shown.readoutTheta}" vs "${tool.readoutTheta}"`);
+        Check(shown.readoutOmega === tool.readoutOmega, `omega read-out "${shown.readoutOmega}" vs "${tool.readoutOmega}"`);
+        const area = await CompareArea(page, png, result.textCells);
+        Check(area.sameSize, "the plotting area has the PNG's size");
+        Check(area.differing === 0, `plotting area: ${area.differing} differing pixels ${JSON.stringify(area.firstDifferences)}`);
+        Check(area.redPixels > 1000, `the frame's red lines are there (${area.redPixels} pixels)`);
+        Check(area.blackPoints > 1000, `the points are there (${area.blackPoints} black pixels)`);
+        console.log(`  ${result.sampled} points; ${area.compared} pixels equal, ${area.masked} in label cells; ` +
+                    `page ${(result.milliseconds / 1000).toFixed(2)} s, pendulum-plot ${tool.seconds.toFixed(2)} s`);
+        timings.push({ name: testCase.name, page: result.milliseconds / 1000, tool: tool.seconds });
+        if (index === 0 && options.screenshot)
+            await page.screenshot({ path: options.screenshot, clip: { x: 0, y: 0, width: 1024, height: 742 } });
+        await context.close();
+    }
+
+    console.log("case: a bad field text shows its message");
+    {
+        const { context, page } = await OpenPage(browser, "en-US");
+        for (const [control, text] of [["Edit3", "abc"], ["Edit6", "2000000x"], ["Edit4", "1,5"]]) {
+            await FillTexts(page, { [control]: text });
+            const shown = await Run(page);
+            const tool = RunTool(".", { [control]: text }, path.join(options.work, "failed.png"));
+            Check(tool.error !== null, `pendulum-plot fails on ${control} "${text}"`);
+            const dialog = await page.evaluate(() => ({
+                open: document.getElementById("errorBox").open,
+                text: document.getElementById("errorText").textContent,
+            }));
+            Check(dialog.open, `the error box is open for ${control} "${text}"`);
+            Check(dialog.text === tool.error && shown.result.error === tool.error,
+                  `message "${dialog.text}" vs "${tool.error}"`);
+            await page.click("#errorOk");
+            Check(!(await page.evaluate(() => document.getElementById("errorBox").open)), "OK closes the error box");
+            await FillTexts(page, { [control]: { Edit3: "1", Edit6: "2000000", Edit4: "2.00" }[control] });
+        }
+        await context.close();
+    }
+
+    console.log("case: Escape stops a long run, and the page answers meanwhile");
+    {
+        const { context, page } = await OpenPage(browser, "en-US");
+        await FillTexts(page, { Edit6: "200000000", Edit8: "0" });
+        const runs = Number(await page.evaluate(() => document.body.dataset.runs || 0));
+        await page.click("#Button3");
+        await page.waitForFunction(() => document.getElementById("progressFill").style.width !== "0%" &&
+                                         document.getElementById("MaskEdit3").value.trim() !== "");
+        const started = Date.now();
+        const answer = await page.evaluate(() => document.getElementById("MaskEdit2").value);
+        Check(Date.now() - started < 1000, "the page answers while the run goes on");
+        Check(answer.length === 5, "a read-out shows five characters during the run");
+        await page.keyboard.press("Escape");
+        await page.waitForSelector(`body[data-runs="${runs + 1}"]`, { timeout: 30000 });
+        const stopped = await page.evaluate(() => window.pendulumLastRun);
+        Check(stopped.error === null, `a stop is no failure (${stopped.error})`);
+        Check(stopped.steps < 200000001, `the run ended early (${stopped.steps} steps)`);
+        const axis = await page.evaluate(() =>
+            [...document.getElementById("plotArea").getContext("2d").getImageData(400 - 13, 333 - 24, 1, 1).data]);
+        Check(axis[0] === 255 && axis[1] === 0 && axis[2] === 0, "the frame is drawn again over the points");
+        await page.click("#Button5");
+        await page.waitForFunction(() => {
+            const pixel = document.getElementById("plotArea").getContext("2d").getImageData(400 - 13, 333 - 24, 1, 1).data;
+            return pixel[0] === 255 && pixel[1] === 255 && pixel[2] === 0;
+        });
+        await context.close();
+    }
+} finally {
+    await browser.close();
+}
+
+for (const timing of timings)
+    console.log(`timing: ${timing.name}: page ${timing.page.toFixed(2)} s, pendulum-plot ${timing.tool.toFixed(2)} s`);
+if (failures.length > 0) {
+    console.log(`${failures.length} check(s) failed`);
+    process.exit(1);
+}
+console.log("all page checks passed");

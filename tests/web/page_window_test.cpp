@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plot/window_geometry.h"
+#include "sim/run_fields.h"
+#include "web/page_window.h"
+
+namespace pendulum {
+namespace {
+
+// Text of 5-pixel characters, inked in their first column.
+class BarText final : public TextInk {
+public:
+    std::int32_t Width(std::string_view text) override { return 5 * static_cast<std::int32_t>(text.size()); }
+    void Draw(std::string_view, std::int32_t width, std::span<std::uint8_t> ink) override
+    {
+        for (std::int32_t row = 0; row < kTextCellHeight; ++row) {
+            for (std::int32_t column = 0; column < width; column += 5)
+                ink[static_cast<std::size_t>(row * width + column)] = 1;
+        }
+    }
+};
+
+// A page whose clock moves a fixed time per reading, and that asks to stop
+// once it has seen a given number of frames.
+class ScriptedHost final : public PageHost {
+public:
+    struct Frame {
+        double time;
+        std::string omega;
+        std::string theta;
+        int progress;
+        std::vector<std::uint8_t> pixels;
+    };
+
+    double millisecondsPerReading = 1;
+    int stopAfterFrames = -1;
+    std::vector<Frame> frames;
+
+    double NowMilliseconds() override { return now_ += millisecondsPerReading; }
+    void Present(const PageFrame& frame) override
+    {
+        frames.push_back({now_, frame.omegaReadout, frame.thetaReadout, frame.progressPosition,
+                          std::vector<std::uint8_t>(frame.plotArea.begin(), frame.plotArea.end())});
+    }
+    bool StopRequested() override { return stopAfterFrames >= 0 && static_cast<int>(frames.size()) >= stopAfterFrames; }
+
+private:
+    double now_ = 0;
+};
+
+FieldTexts Texts(std::initializer_list<std::pair<std::string_view, std::string>> changes)
+{
+    FieldTexts texts = DefaultFieldTexts();
+    for (const auto& [option, text] : changes)
+        texts[static_cast<std::size_t>(FieldNamed(option).value())] = text;
+    return texts;
+}
+
+Rgb PixelAt(std::span<const std::uint8_t> pixels, std::int32_t clientX, std::int32_t clientY)
+{
+    const std::size_t i =
+        (static_cast<std::size_t>(clientY - kPlotAreaTop) * kPlotAreaWidth + static_cast<std::size_t>(clientX - kPlotAreaLeft)) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+}
+
+class PageWindowTest : public testing::Test {
+protected:
+    BarText text;
+    ScriptedHost host;
+    PageWindow window{text, host};
+};
+
+TEST_F(PageWindowTest, ShowsTheRunAtTheDisplaysPaceAndWholeAtItsEnd)
+{
+    const PageRunOutcome outcome = window.Run(Texts({{"step-count", "400000"}}), ".");
+    ASSERT_FALSE(outcome.error);
+    ASSERT_GE(host.frames.size(), 3u);
+    for (std::size_t i = 1; i + 1 < host.frames.size(); ++i)
+        EXPECT_GE(host.frames[i].time - host.frames[i - 1].time, PageWindow::kFrameMilliseconds) << "frame " << i;
+
+    // The last frame is the run's end: the final read-outs, full progress, and
+    // the frame drawn over the points.
+    const ScriptedHost::Frame& last = host.frames.back();
+    EXPECT_EQ(last.progress, 100);
+    EXPECT_EQ(last.pixels, std::vector<std::uint8_t>(window.Surface().Pixels().begin(), window.Surface().Pixels().end()));
+    EXPECT_EQ(last.omega.size(), 5u);
+    EXPECT_EQ(last.theta.size(), 5u);
+    EXPECT_NE(last.theta, "     ");
+    EXPECT_EQ(outcome.record.reportCount, 400001);
+}
+
+TEST_F(PageWindowTest, EscapeEndsTheRunWithTheFrameDrawnAgain)
+{
+    host.stopAfterFrames = 2;
+    const PageRunOutcome outcome = window.Run(DefaultFieldTexts(), ".");
+    EXPECT_FALSE(outcome.error) << *outcome.error;
+    ASSERT_TRUE(outcome.record.state);
+    EXPECT_LT(outcome.record.reportCount, 2000001);
+    EXPECT_GT(outcome.record.sampledCount, 0);
+    // The horizontal axis runs red through the area again after the stop.
+    EXPECT_EQ(PixelAt(window.Surface().Pixels(), 400, 333), kRed);
+    EXPECT_LT(host.frames.back().progress, 100);
+}
+
+TEST_F(PageWindowTest, AFailureGivesTheErrorBoxTextAndKeepsWhatWasDrawn)
+{
+    struct Case {
+        FieldTexts texts;
+        std::string separator;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Texts({{"start-theta", "abc"}}), ".", "'abc' is not a valid floating point value."},
+        {Texts({{"start-theta", "1.5"}}), ",", "'1.5' is not a valid floating point value."},
+        {Texts({{"step-count", "x"}}), ".", "'x' is not a valid integer value."},
+    };
+    for (const Case& failing : cases) {
+        const PageRunOutcome outcome = window.Run(failing.texts, failing.separator);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(*outcome.error, failing.message);
+        EXPECT_FALSE(outcome.record.state);
+    }
+    // A run with ',' reads the texts the page's language writes.
+    const PageRunOutcome comma = window.Run(Texts({{"drive-frequency", "0,6666666"}, {"quality-factor", "2,00"},
+                                                   {"force-amplitude", "1,5"}, {"step-count", "20000"}, {"omitted-steps", "0"}}),
+                                            ",");
+    EXPECT_FALSE(comma.error) << *comma.error;
+    EXPECT_NE(host.frames.back().theta.find(','), std::string::npos) << host.frames.back().theta;
+}
+
+TEST_F(PageWindowTest, ClearLeavesTheBareAreaAndAdoptTakesAWholeOne)
+{
+    window.Run(Texts({{"step-count", "20000"}, {"omitted-steps", "0"}}), ".");
+    const std::vector<std::uint8_t> drawn(window.Surface().Pixels().begin(), window.Surface().Pixels().end());
+    EXPECT_FALSE(window.Surface().TextCells().empty());
+
+    window.Clear();
+    const std::span<const std::uint8_t> bare = window.Surface().Pixels();
+    EXPECT_EQ(PixelAt(bare, kPlotAreaLeft, kPlotAreaTop), kBlack);
+    EXPECT_EQ(PixelAt(bare, kPlotAreaLeft + kPlotAreaWidth - 1, kPlotAreaTop + kPlotAreaHeight - 1), kBlack);
+    EXPECT_EQ(PixelAt(bare, 400, 333), kYellow);
+    EXPECT_TRUE(window.Surface().TextCells().empty());
+    EXPECT_EQ(host.frames.back().pixels, std::vector<std::uint8_t>(bare.begin(), bare.end()));
+
+    window.Adopt(std::span<const std::uint8_t>(drawn).first(100));
+    EXPECT_EQ(PixelAt(window.Surface().Pixels(), 400, 333), kYellow);
+    window.Adopt(drawn);
+    EXPECT_EQ(PixelAt(window.Surface().Pixels(), 400, 333), kRed);
+}
+
+TEST(PlotAreaCanvasTest, ClipsToTheAreaWhereverTheCoordinatesLie)
+{
+    BarText text;
+    PlotAreaCanvas canvas(text);
+    const std::vector<std::uint8_t> bare(canvas.Pixels().begin(), canvas.Pixels().end());
+    canvas.SetPixel(kPlotAreaLeft - 1, kPlotAreaTop + 5, kRed);
+    canvas.SetPixel(INT32_MIN, INT32_MAX, kRed);
+    canvas.MovePenTo(INT32_MIN, INT32_MIN);
+    canvas.LineTo(INT32_MIN + 10, INT32_MIN);
+    canvas.DrawTextAt(INT32_MAX - 3, 100, "far");
+    canvas.DrawTextAt(kPlotAreaLeft - 100, 100, "left");
+    EXPECT_TRUE(std::equal(bare.begin(), bare.end(), canvas.Pixels().begin()));
+
+    // A cell across the area's edge is drawn where it overlaps.
+    canvas.SetBrushColor(kYellow);
+    canvas.DrawTextAt(kPlotAreaLeft - 3, 100, "ab");
+    EXPECT_EQ(PixelAt(canvas.Pixels(), kPlotAreaLeft + 2, 100), kBlack);  // the second character's ink
+    EXPECT_EQ(PixelAt(canvas.Pixels(), kPlotAreaLeft + 1, 100), kYellow);
+}
+
+}  // namespace
+}  // namespace pendulum

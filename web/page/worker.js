@@ -1,0 +1,109 @@
+// The run's thread: loads the WebAssembly module, hands it the field texts
+// on "Run", and passes its frames and its end to the page. Text of the frame's
+// labels is measured and drawn here with the browser's fonts.
+"use strict";
+
+importScripts("pendulum.js");
+
+const kFont = "11px 'Pendulum Sans', 'DejaVu Sans', 'Arial Narrow', sans-serif";
+// The page's face is not the Worker's: fonts are loaded per global scope.
+const fontLoaded = (() => {
+    try {
+        const face = new FontFace("Pendulum Sans", 'local("DejaVu Sans Condensed"), local("DejaVuSansCondensed")');
+        self.fonts.add(face);
+        return face.load().catch(() => null);
+    } catch (e) {
+        return Promise.resolve(null);
+    }
+})();
+const textCanvas = new OffscreenCanvas(256, 16);
+const textContext = textCanvas.getContext("2d", { willReadFrequently: true });
+
+function TextWidth(text) {
+    textContext.font = kFont;
+    return Math.round(textContext.measureText(text).width);
+}
+
+// The glyphs without antialiasing, as the desktop draws them: a pixel is ink
+// when the browser covers at least half of it.
+function TextInk(text, width, height, ink) {
+    if (textCanvas.width < width)
+        textCanvas.width = width;
+    if (textCanvas.height < height)
+        textCanvas.height = height;
+    textContext.clearRect(0, 0, textCanvas.width, textCanvas.height);
+    textContext.font = kFont;
+    textContext.fillStyle = "#000";
+    textContext.textBaseline = "alphabetic";
+    const ascent = Math.round(textContext.measureText(text).fontBoundingBoxAscent);
+    textContext.fillText(text, 0, ascent);
+    const pixels = textContext.getImageData(0, 0, width, height).data;
+    for (let i = 0; i < width * height; ++i)
+        ink[i] = pixels[i * 4 + 3] >= 128 ? 1 : 0;
+}
+
+let stopFlag = null;
+
+const modulePromise = createPendulumModule({
+    textWidth: TextWidth,
+    textInk: TextInk,
+    stopRequested: () => stopFlag !== null && Atomics.load(stopFlag, 0) !== 0,
+    present(pixels, omega, theta, progressMinimum, progressMaximum, progressPosition) {
+        postMessage({ type: "frame", pixels: pixels.buffer, omega, theta, progressMinimum, progressMaximum,
+                      progressPosition }, [pixels.buffer]);
+    },
+    finished(result) {
+        postMessage({ type: "finished", result });
+    },
+});
+
+// Texts go to the module as one block, a 4-byte length before each.
+function TextBlock(module, texts) {
+    const encoder = new TextEncoder();
+    const encoded = texts.map((text) => encoder.encode(text));
+    const size = encoded.reduce((sum, bytes) => sum + 4 + bytes.length, 0);
+    const pointer = module._malloc(Math.max(size, 1));
+    const view = new DataView(module.HEAPU8.buffer);
+    let offset = pointer;
+    for (const bytes of encoded) {
+        view.setUint32(offset, bytes.length, true);
+        module.HEAPU8.set(bytes, offset + 4);
+        offset += 4 + bytes.length;
+    }
+    return { pointer, size };
+}
+
+onmessage = async (event) => {
+    const message = event.data;
+    const module = await modulePromise;
+    await fontLoaded;
+    switch (message.type) {
+    case "init":
+        stopFlag = message.stopFlag;
+        if (message.adoptPixels) {
+            // Taking over from a Worker that Escape ended: the plotting area
+            // as that one last showed it.
+            const bytes = new Uint8Array(message.adoptPixels);
+            const pointer = module._malloc(bytes.length);
+            module.HEAPU8.set(bytes, pointer);
+            module._pendulum_adopt(pointer, bytes.length);
+            module._free(pointer);
+        } else {
+            module._pendulum_clear();
+        }
+        postMessage({ type: "ready", fields: JSON.parse(module.UTF8ToString(module._pendulum_fields())) });
+        break;
+    case "run": {
+        const block = TextBlock(module, [...message.texts, message.separator]);
+        try {
+            module._pendulum_run(block.pointer, block.size);
+        } finally {
+            module._free(block.pointer);
+        }
+        break;
+    }
+    case "clear":
+        module._pendulum_clear();
+        break;
+    }
+};

@@ -1,0 +1,163 @@
+// The run's side of the page: the functions its Worker calls, and the calls
+// back into the Worker's JavaScript through which the run measures text,
+// reads the clock, shows frames and sees Escape.
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "sim/run_fields.h"
+#include "web/page_window.h"
+
+// clang-format off
+EM_JS(int, pendulum_text_width, (const char* text, int length), {
+    return Module.textWidth(UTF8ArrayToString(HEAPU8.subarray(text, text + length), 0));
+});
+EM_JS(void, pendulum_text_ink, (const char* text, int length, int width, int height, std::uint8_t* ink), {
+    Module.textInk(UTF8ArrayToString(HEAPU8.subarray(text, text + length), 0), width, height,
+                   HEAPU8.subarray(ink, ink + width * height));
+});
+EM_JS(void, pendulum_present, (const std::uint8_t* pixels, int length, const char* omega, const char* theta,
+                               int progressMinimum, int progressMaximum, int progressPosition), {
+    Module.present(HEAPU8.slice(pixels, pixels + length), UTF8ToString(omega), UTF8ToString(theta),
+                   progressMinimum, progressMaximum, progressPosition);
+});
+EM_JS(int, pendulum_stop_requested, (), {
+    return Module.stopRequested() ? 1 : 0;
+});
+EM_JS(void, pendulum_finished, (const char* error, int errorLength, int reached, double theta, double omega,
+                                double drivePhase, double plotInterval, double steps, double sampled,
+                                const char* textCells), {
+    Module.finished({
+        error: error ? UTF8ArrayToString(HEAPU8.subarray(error, error + errorLength), 0) : null,
+        theta: reached ? theta : null,
+        omega: reached ? omega : null,
+        drivePhase: reached ? drivePhase : null,
+        plotInterval: plotInterval >= 0 ? plotInterval : null,
+        steps: steps,
+        sampled: sampled,
+        textCells: JSON.parse(UTF8ToString(textCells))
+    });
+});
+// clang-format on
+
+namespace pendulum {
+namespace {
+
+class WorkerText final : public TextInk {
+public:
+    std::int32_t Width(std::string_view text) override
+    {
+        return pendulum_text_width(text.data(), static_cast<int>(text.size()));
+    }
+    void Draw(std::string_view text, std::int32_t width, std::span<std::uint8_t> ink) override
+    {
+        pendulum_text_ink(text.data(), static_cast<int>(text.size()), width, kTextCellHeight, ink.data());
+    }
+};
+
+class WorkerHost final : public PageHost {
+public:
+    double NowMilliseconds() override { return emscripten_get_now(); }
+    void Present(const PageFrame& frame) override
+    {
+        pendulum_present(frame.plotArea.data(), static_cast<int>(frame.plotArea.size()), frame.omegaReadout.c_str(),
+                         frame.thetaReadout.c_str(), frame.progressMinimum, frame.progressMaximum,
+                         frame.progressPosition);
+    }
+    bool StopRequested() override { return pendulum_stop_requested() != 0; }
+};
+
+PageWindow& Window()
+{
+    static WorkerText text;
+    static WorkerHost host;
+    static PageWindow window(text, host);
+    return window;
+}
+
+// Texts come from the Worker as one block: a 4-byte length before each.
+class TextBlock {
+public:
+    TextBlock(const char* data, int length) : rest_(data, static_cast<std::size_t>(length)) {}
+    std::string Next()
+    {
+        std::uint32_t length = 0;
+        if (rest_.size() < sizeof length)
+            return {};
+        std::memcpy(&length, rest_.data(), sizeof length);
+        rest_.remove_prefix(sizeof length);
+        const std::string_view text = rest_.substr(0, length);
+        rest_.remove_prefix(text.size());
+        return std::string(text);
+    }
+
+private:
+    std::string_view rest_;
+};
+
+}  // namespace
+}  // namespace pendulum
+
+extern "C" {
+
+// The fields' window names and default texts in reading order, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* pendulum_fields()
+{
+    static const std::string json = [] {
+        std::string text = "[";
+        for (const pendulum::RunField& field : pendulum::kRunFields) {
+            if (text.size() > 1)
+                text += ",";
+            // Names and defaults are plain ASCII without quotes.
+            text += "{\"control\":\"" + std::string(field.control) + "\",\"defaultText\":\"" +
+                    std::string(field.defaultText) + "\"}";
+        }
+        return text + "]";
+    }();
+    return json.c_str();
+}
+
+// "Run" with the nine field texts in reading order and then the decimal
+// separator, as a text block.
+EMSCRIPTEN_KEEPALIVE void pendulum_run(const char* texts, int length)
+{
+    pendulum::TextBlock block(texts, length);
+    pendulum::FieldTexts fields;
+    for (std::string& field : fields)
+        field = block.Next();
+    const std::string separator = block.Next();
+
+    const pendulum::PageRunOutcome outcome = pendulum::Window().Run(fields, separator);
+    const pendulum::RunRecord& record = outcome.record;
+    const bool reached = record.state.has_value();
+    // Where the frame put its labels, for whoever compares the area with the
+    // desktop's: the browser's fonts draw other glyphs there.
+    std::string cells = "[";
+    for (const pendulum::PlotAreaCanvas::TextCell& cell : pendulum::Window().Surface().TextCells()) {
+        if (cells.size() > 1)
+            cells += ",";
+        cells += "{\"x\":" + std::to_string(cell.x) + ",\"y\":" + std::to_string(cell.y) +
+                 ",\"width\":" + std::to_string(cell.width) + "}";
+    }
+    cells += "]";
+    pendulum_finished(outcome.error ? outcome.error->data() : nullptr,
+                      outcome.error ? static_cast<int>(outcome.error->size()) : 0, reached ? 1 : 0,
+                      reached ? record.state->theta : 0, reached ? record.state->omega : 0,
+                      reached ? record.state->drivePhase : 0,
+                      record.schedule ? static_cast<double>(record.schedule->plotInterval) : -1.0,
+                      static_cast<double>(record.reportCount), static_cast<double>(record.sampledCount),
+                      cells.c_str());
+}
+
+EMSCRIPTEN_KEEPALIVE void pendulum_clear() { pendulum::Window().Clear(); }
+
+EMSCRIPTEN_KEEPALIVE void pendulum_adopt(const std::uint8_t* pixels, int length)
+{
+    pendulum::Window().Adopt({pixels, static_cast<std::size_t>(length)});
+}
+
+}  // extern "C"

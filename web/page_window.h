@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "run/run_simulation.h"
+#include "run/run_window.h"
+#include "web/plot_area_canvas.h"
+
+namespace pendulum {
+
+// What the page shows of the window at one moment.
+struct PageFrame {
+    std::span<const std::uint8_t> plotArea;  // PlotAreaCanvas::Pixels()
+    const std::string& omegaReadout;         // five characters
+    const std::string& thetaReadout;
+    int progressMinimum;
+    int progressMaximum;
+    int progressPosition;
+};
+
+// The page around the run: its clock, its screen and its Escape key. In the
+// browser the run works in a Worker and these reach the page by messages.
+class PageHost {
+public:
+    virtual ~PageHost() = default;
+    virtual double NowMilliseconds() = 0;
+    virtual void Present(const PageFrame& frame) = 0;
+    virtual bool StopRequested() = 0;
+};
+
+// How a run in the page ended: the record of what it reached, and the error
+// box's text when it failed.
+struct PageRunOutcome {
+    RunRecord record;
+    std::optional<std::string> error;
+};
+
+// The main window as the page has it: the fields' texts come with each run,
+// the plotting area is a PlotAreaCanvas, and what a run changes reaches the
+// page at most once per display frame, as in the window, and completely when
+// the run ends. Escape, seen when a frame is presented, stops the run.
+class PageWindow final : public RunWindow {
+public:
+    static constexpr double kFrameMilliseconds = 16;
+
+    PageWindow(TextInk& textInk, PageHost& host);
+
+    // One press of "Run" with these field texts and decimal separator.
+    PageRunOutcome Run(const FieldTexts& fields, const std::string& decimalSeparator);
+    // "Clear": the plotting area as before any run.
+    void Clear();
+    // The plotting area as another window showed it.
+    void Adopt(std::span<const std::uint8_t> pixels);
+    const PlotAreaCanvas& Surface() const { return canvas_; }
+
+    FieldTexts ReadFieldTexts() const override { return fields_; }
+    std::string DecimalSeparator() const override { return decimalSeparator_; }
+    PlotCanvas& Canvas() override { return canvas_; }
+    void RepaintReadout(Readout readout) override;
+    void SetReadoutText(Readout readout, const std::string& text) override;
+    void SetProgressMinimum(int minimum) override { progressMinimum_ = minimum; }
+    void SetProgressMaximum(int maximum) override { progressMaximum_ = maximum; }
+    void SetProgressPosition(int position) override;
+
+private:
+    static std::size_t Index(Readout readout) { return readout == Readout::Omega ? 0 : 1; }
+    void MaybePresentFrame();
+    // Shows the area, the read-outs as last repainted and the progress.
+    void PresentFrame();
+
+    PlotAreaCanvas canvas_;
+    PageHost& host_;
+    FieldTexts fields_;
+    std::string decimalSeparator_ = ".";
+    // Per read-out: the text the run set last, and the text it last had
+    // repainted, which is what the page shows during a run.
+    std::array<std::string, 2> setReadout_;
+    std::array<std::string, 2> shownReadout_;
+    int progressMinimum_ = 0;
+    int progressMaximum_ = 100;
+    int progressPosition_ = 0;
+    double lastFrame_ = 0;
+};
+
+}  // namespace pendulum

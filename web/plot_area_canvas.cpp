@@ -1,0 +1,95 @@
+#include "web/plot_area_canvas.h"
+
+#include <algorithm>
+
+#include "plot/line_pixels.h"
+#include "plot/window_geometry.h"
+#include "sim/extended.h"
+
+namespace pendulum {
+
+namespace {
+
+constexpr std::size_t kBytesPerPixel = 4;
+
+}  // namespace
+
+PlotAreaCanvas::PlotAreaCanvas(TextInk& textInk)
+    : textInk_(textInk), pixels_(static_cast<std::size_t>(kPlotAreaWidth) * kPlotAreaHeight * kBytesPerPixel)
+{
+    Clear();
+}
+
+void PlotAreaCanvas::Clear()
+{
+    for (std::int32_t y = 0; y < kPlotAreaHeight; ++y) {
+        for (std::int32_t x = 0; x < kPlotAreaWidth; ++x) {
+            const bool border = x == 0 || y == 0 || x == kPlotAreaWidth - 1 || y == kPlotAreaHeight - 1;
+            Put(x, y, border ? kBlack : kYellow);
+        }
+    }
+    textCells_.clear();
+}
+
+void PlotAreaCanvas::Adopt(std::span<const std::uint8_t> pixels)
+{
+    if (pixels.size() == pixels_.size())
+        pixels_.assign(pixels.begin(), pixels.end());
+}
+
+void PlotAreaCanvas::Put(std::int64_t areaX, std::int64_t areaY, Rgb color)
+{
+    if (areaX < 0 || areaY < 0 || areaX >= kPlotAreaWidth || areaY >= kPlotAreaHeight)
+        return;
+    std::uint8_t* pixel = &pixels_[(static_cast<std::size_t>(areaY) * kPlotAreaWidth + static_cast<std::size_t>(areaX)) *
+                                   kBytesPerPixel];
+    pixel[0] = color.red;
+    pixel[1] = color.green;
+    pixel[2] = color.blue;
+    pixel[3] = 255;
+}
+
+void PlotAreaCanvas::MovePenTo(std::int32_t x, std::int32_t y)
+{
+    x_ = x;
+    y_ = y;
+}
+
+void PlotAreaCanvas::LineTo(std::int32_t x, std::int32_t y)
+{
+    ForEachLinePixel(std::int64_t{x_} - kPlotAreaLeft, std::int64_t{y_} - kPlotAreaTop, std::int64_t{x} - kPlotAreaLeft,
+                     std::int64_t{y} - kPlotAreaTop, kPlotAreaWidth, kPlotAreaHeight,
+                     [this](int px, int py) { Put(px, py, pen_); });
+    MovePenTo(x, y);
+}
+
+void PlotAreaCanvas::DrawTextAt(std::int32_t x, std::int32_t y, std::string_view text)
+{
+    const std::int32_t width = textInk_.Width(text);
+    const std::int64_t left = std::int64_t{x} - kPlotAreaLeft;
+    const std::int64_t top = std::int64_t{y} - kPlotAreaTop;
+    if (width > 0 && left + width > 0 && left < kPlotAreaWidth && top + kTextCellHeight > 0 &&
+        top < kPlotAreaHeight) {
+        ink_.assign(static_cast<std::size_t>(width) * kTextCellHeight, 0);
+        textInk_.Draw(text, width, ink_);
+        for (std::int32_t row = 0; row < kTextCellHeight; ++row) {
+            for (std::int32_t column = 0; column < width; ++column) {
+                const bool inked = ink_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                                        static_cast<std::size_t>(column)] != 0;
+                Put(left + column, top + row, inked ? kBlack : brush_);
+            }
+        }
+        // Every run draws the frame twice, mostly in the same places.
+        const TextCell cell{x, y, width};
+        if (std::find(textCells_.begin(), textCells_.end(), cell) == textCells_.end())
+            textCells_.push_back(cell);
+    }
+    MovePenTo(WrapAdd32(x, width), y);
+}
+
+void PlotAreaCanvas::SetPixel(std::int32_t x, std::int32_t y, Rgb color)
+{
+    Put(std::int64_t{x} - kPlotAreaLeft, std::int64_t{y} - kPlotAreaTop, color);
+}
+
+}  // namespace pendulum
