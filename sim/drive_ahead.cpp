@@ -8,17 +8,17 @@ namespace pendulum {
 namespace {
 // Below this the thread's start costs more than the cosines it saves.
 constexpr std::int64_t kMinimumSteps = 50000;
+// WebAssembly without threads cannot start one at all.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreadsAvailable = false;
+#else
+constexpr bool kThreadsAvailable = true;
+#endif
 }  // namespace
 
 bool DriveAhead::WorthIt(std::int64_t steps)
 {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // WebAssembly without threads: a thread could not start at all.
-    (void)steps;
-    return false;
-#else
-    return steps >= kMinimumSteps && std::thread::hardware_concurrency() >= 2;
-#endif
+    return kThreadsAvailable && steps >= kMinimumSteps && std::thread::hardware_concurrency() >= 2;
 }
 
 DriveAhead::DriveAhead(double driveFrequency, double startPhase, std::int64_t steps) : ring_(new Extended[kCapacity])

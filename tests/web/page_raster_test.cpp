@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <ostream>
 #include <string>
 
 #include "plot/plot_area_image.h"
@@ -72,6 +73,8 @@ struct Case {
     const char* name;
     std::vector<std::pair<std::string_view, std::string>> changes;
 };
+
+void PrintTo(const Case& runCase, std::ostream* out) { *out << runCase.name; }
 
 class PageRasterTest : public testing::TestWithParam<Case> {};
 
