@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wide_product.h"
+
 namespace pendulum {
 namespace {
 
@@ -17,7 +19,7 @@ constexpr U128 kOne128 = 1;
 constexpr std::uint64_t High(U128 value) { return static_cast<std::uint64_t>(value >> 64); }
 constexpr std::uint64_t Low(U128 value) { return static_cast<std::uint64_t>(value); }
 constexpr U128 Join(std::uint64_t high, std::uint64_t low) { return (static_cast<U128>(high) << 64) | low; }
-constexpr U128 Mul64(std::uint64_t a, std::uint64_t b) { return static_cast<U128>(a) * b; }
+constexpr U128 Mul64(std::uint64_t a, std::uint64_t b) { return WideProduct(a, b); }
 
 // The top half of a 128 x 128-bit product, low x low left out: at most 3
 // units of 2^-128 below the exact value.

@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "wide_product.h"
+
 namespace pendulum {
 
 class SoftExtended;
@@ -297,8 +299,42 @@ constexpr bool MagnitudeAtLeast(const Unpacked& a, const Unpacked& b)
     return a.exponent != b.exponent ? a.exponent > b.exponent : a.significand >= b.significand;
 }
 
-// (high 2^64 + low) / divisor for high < divisor, with the remainder; the
-// processor's own wide division where there is one.
+// (high 2^64 + low) / divisor for high < divisor, with the remainder, from
+// 64-bit divisions only: two digits of 32 bits, each estimated from the
+// divisor's top digit and corrected at most twice (Knuth's algorithm D, in the
+// form of Hacker's Delight's divlu). Where there is no wide division
+// instruction this beats a 128-bit division, which is a library call there.
+constexpr std::uint64_t DivideWideByDigits(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                           std::uint64_t& remainder)
+{
+    constexpr std::uint64_t kDigit = std::uint64_t{1} << 32;
+    constexpr std::uint64_t kDigitMask = kDigit - 1;
+    const int shift = std::countl_zero(divisor);
+    const std::uint64_t v = divisor << shift;
+    const std::uint64_t vHigh = v >> 32;
+    const std::uint64_t vLow = v & kDigitMask;
+    const std::uint64_t top = shift == 0 ? high : (high << shift) | (low >> (64 - shift));
+    const std::uint64_t rest = low << shift;
+
+    const auto digit = [&](std::uint64_t dividend, std::uint64_t next) {
+        std::uint64_t q = dividend / vHigh;
+        std::uint64_t r = dividend - q * vHigh;
+        while (q >= kDigit || q * vLow > ((r << 32) | next)) {
+            --q;
+            r += vHigh;
+            if (r >= kDigit)
+                break;
+        }
+        return q;
+    };
+    const std::uint64_t q1 = digit(top, rest >> 32);
+    const std::uint64_t middle = (top << 32) + (rest >> 32) - q1 * v;
+    const std::uint64_t q0 = digit(middle, rest & kDigitMask);
+    remainder = ((middle << 32) + (rest & kDigitMask) - q0 * v) >> shift;
+    return (q1 << 32) | q0;
+}
+
+// The same with the processor's own wide division where there is one.
 constexpr std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
                                    std::uint64_t& remainder)
 {
@@ -309,9 +345,7 @@ constexpr std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::u
         return quotient;
     }
 #endif
-    const U128 dividend = (static_cast<U128>(high) << 64) | low;
-    remainder = static_cast<std::uint64_t>(dividend % divisor);
-    return static_cast<std::uint64_t>(dividend / divisor);
+    return DivideWideByDigits(high, low, divisor, remainder);
 }
 
 constexpr bool IsNormal(SoftExtended x)
@@ -451,7 +485,7 @@ constexpr SoftExtended Multiply(SoftExtended x, SoftExtended y)
         const bool negative = ((x.SignAndExponent() ^ y.SignAndExponent()) & 0x8000) != 0;
         const int exponent = (x.SignAndExponent() & 0x7fff) + (y.SignAndExponent() & 0x7fff) -
                              2 * (kExtendedFormat.bias + 63);
-        return PackExtended(negative, static_cast<U128>(x.Significand()) * y.Significand(), exponent, false);
+        return PackExtended(negative, WideProduct(x.Significand(), y.Significand()), exponent, false);
     }
     const Unpacked a = Unpack(x);
     const Unpacked b = Unpack(y);
@@ -465,7 +499,7 @@ constexpr SoftExtended Multiply(SoftExtended x, SoftExtended y)
     }
     if (a.kind == Kind::Zero || b.kind == Kind::Zero)
         return Zero(negative);
-    return PackExtended(negative, static_cast<U128>(a.significand) * b.significand, a.exponent + b.exponent, false);
+    return PackExtended(negative, WideProduct(a.significand, b.significand), a.exponent + b.exponent, false);
 }
 
 constexpr SoftExtended Divide(SoftExtended x, SoftExtended y)

@@ -66,6 +66,17 @@
             field.readOnly = value;
     }
 
+    // The run has ended: what it reached is kept for whoever looks (the
+    // page's test among them), and a failure shows its message.
+    function EndRun(result) {
+        const milliseconds = performance.now() - runStarted;
+        SetRunning(false);
+        window.pendulumLastRun = Object.assign({ milliseconds }, result);
+        document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
+        if (result.error !== null)
+            ShowError(result.error);
+    }
+
     function StartWorker(adoptPixels) {
         worker = new Worker("worker.js");
         worker.onmessage = (event) => {
@@ -86,20 +97,19 @@
             case "frame":
                 ShowFrame(message);
                 break;
-            case "finished": {
-                const milliseconds = performance.now() - runStarted;
-                SetRunning(false);
-                window.pendulumLastRun = Object.assign({ milliseconds }, message.result);
-                document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
-                if (message.result.error !== null)
-                    ShowError(message.result.error);
+            case "finished":
+                EndRun(message.result);
                 break;
             }
-            }
         };
+        // Only a fault of the page itself lands here (a run's errors end it
+        // normally): say so rather than wait for an end that cannot come.
         worker.onerror = (event) => {
-            SetRunning(false);
-            ShowError(event.message || "The page's worker failed");
+            const message = event.message || "The page's worker failed";
+            if (running)
+                EndRun({ error: message });
+            else
+                ShowError(message);
         };
         worker.postMessage({ type: "init", stopFlag, adoptPixels });
     }
@@ -122,8 +132,8 @@
             return;
         }
         worker.terminate();
-        SetRunning(false);
         StartWorker(lastFrame ? lastFrame.pixels.slice(0) : null);
+        EndRun({ error: null, ended: "worker" });
     }
 
     runButton.addEventListener("click", Run);

@@ -3,7 +3,10 @@
 // from the browser's fonts), the final state, the read-outs and the error
 // box's messages; also Escape during a run.
 //
-//   node page_test.mjs --url URL --tool PATH/pendulum-plot --work DIR [--screenshot FILE]
+//   node page_test.mjs --url URL --plain-url URL --tool PATH/pendulum-plot --work DIR [--screenshot FILE]
+//
+// --url serves the page cross-origin isolated, as scripts/web does;
+// --plain-url the same files without the isolation headers.
 
 import { chromium } from "playwright-core";
 import { execFileSync } from "node:child_process";
@@ -14,12 +17,13 @@ import { parseArgs } from "node:util";
 const { values: options } = parseArgs({
     options: {
         url: { type: "string" },
+        "plain-url": { type: "string" },
         tool: { type: "string" },
         work: { type: "string" },
         screenshot: { type: "string" },
     },
 });
-for (const name of ["url", "tool", "work"]) {
+for (const name of ["url", "plain-url", "tool", "work"]) {
     if (!options[name]) {
         console.error(`page_test: --${name} is missing`);
         process.exit(2);
@@ -74,11 +78,11 @@ function RunTool(separator, texts, png) {
     return JSON.parse(output.trim().split("\n").pop());
 }
 
-async function OpenPage(browser, locale) {
+async function OpenPage(browser, locale, url = options.url) {
     const context = await browser.newContext({ locale, viewport: { width: 1024, height: 742 } });
     const page = await context.newPage();
     page.on("pageerror", (error) => Check(false, `page error: ${error.message}`));
-    await page.goto(options.url);
+    await page.goto(url);
     await page.waitForSelector("body[data-ready=true]");
     return { context, page };
 }
@@ -136,6 +140,30 @@ async function CompareArea(page, pngPath, textCells) {
         }
         return out;
     }, { png: readFileSync(pngPath).toString("base64"), masks });
+}
+
+function AxisPixelIsInPage(rgb) {
+    const pixel = document.getElementById("plotArea").getContext("2d").getImageData(400 - 13, 333 - 24, 1, 1).data;
+    return pixel[0] === rgb[0] && pixel[1] === rgb[1] && pixel[2] === rgb[2];
+}
+
+function AxisPixelIs(page, rgb) {
+    return page.evaluate(AxisPixelIsInPage, rgb);
+}
+
+// A run far too long to end by itself, under way with points and read-outs.
+async function StartLongRun(page) {
+    await FillTexts(page, { Edit6: "200000000", Edit8: "0" });
+    await page.click("#Button3");
+    await page.waitForFunction(() => document.body.style.cursor === "progress" &&
+                                     document.getElementById("MaskEdit3").value.trim() !== "");
+}
+
+async function PressEscape(page) {
+    const runs = Number(await page.evaluate(() => document.body.dataset.runs || 0));
+    await page.keyboard.press("Escape");
+    await page.waitForSelector(`body[data-runs="${runs + 1}"]`, { timeout: 30000 });
+    return page.evaluate(() => window.pendulumLastRun);
 }
 
 async function FillTexts(page, texts) {
@@ -203,28 +231,40 @@ try {
     console.log("case: Escape stops a long run, and the page answers meanwhile");
     {
         const { context, page } = await OpenPage(browser, "en-US");
-        await FillTexts(page, { Edit6: "200000000", Edit8: "0" });
-        const runs = Number(await page.evaluate(() => document.body.dataset.runs || 0));
-        await page.click("#Button3");
-        await page.waitForFunction(() => document.getElementById("progressFill").style.width !== "0%" &&
-                                         document.getElementById("MaskEdit3").value.trim() !== "");
+        await StartLongRun(page);
         const started = Date.now();
         const answer = await page.evaluate(() => document.getElementById("MaskEdit2").value);
         Check(Date.now() - started < 1000, "the page answers while the run goes on");
         Check(answer.length === 5, "a read-out shows five characters during the run");
-        await page.keyboard.press("Escape");
-        await page.waitForSelector(`body[data-runs="${runs + 1}"]`, { timeout: 30000 });
-        const stopped = await page.evaluate(() => window.pendulumLastRun);
+        const stopped = await PressEscape(page);
         Check(stopped.error === null, `a stop is no failure (${stopped.error})`);
         Check(stopped.steps < 200000001, `the run ended early (${stopped.steps} steps)`);
-        const axis = await page.evaluate(() =>
-            [...document.getElementById("plotArea").getContext("2d").getImageData(400 - 13, 333 - 24, 1, 1).data]);
-        Check(axis[0] === 255 && axis[1] === 0 && axis[2] === 0, "the frame is drawn again over the points");
+        Check(await AxisPixelIs(page, [255, 0, 0]), "the frame is drawn again over the points");
         await page.click("#Button5");
-        await page.waitForFunction(() => {
-            const pixel = document.getElementById("plotArea").getContext("2d").getImageData(400 - 13, 333 - 24, 1, 1).data;
-            return pixel[0] === 255 && pixel[1] === 255 && pixel[2] === 0;
+        await page.waitForFunction(AxisPixelIsInPage, [255, 255, 0]);
+        await context.close();
+    }
+
+    console.log("case: Escape on a plain host, without shared memory");
+    {
+        const { context, page } = await OpenPage(browser, "en-US", options["plain-url"]);
+        Check(!(await page.evaluate(() => self.crossOriginIsolated)), "the plain host's page is not isolated");
+        await StartLongRun(page);
+        const stopped = await PressEscape(page);
+        Check(stopped.error === null, `a stop is no failure (${stopped.error})`);
+        const blackPoints = await page.evaluate(() => {
+            const data = document.getElementById("plotArea").getContext("2d").getImageData(1, 1, 754, 615).data;
+            let count = 0;
+            for (let i = 0; i < data.length; i += 4)
+                count += data[i] === 0 && data[i + 1] === 0 && data[i + 2] === 0;
+            return count;
         });
+        Check(blackPoints > 100, `the points drawn before Escape stay (${blackPoints})`);
+        // The new Worker took over the area: a short run draws over it.
+        await FillTexts(page, { Edit6: "30000", Edit8: "0" });
+        const shown = await Run(page);
+        Check(shown.result.error === null && shown.result.steps === 30001, "a run after the stop works");
+        Check(await AxisPixelIs(page, [255, 0, 0]), "and draws its frame");
         await context.close();
     }
 } finally {
