@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "bench/core_run.h"
+#include "bench/x87_trig.h"
 
 namespace pendulum {
 namespace {
@@ -71,21 +72,6 @@ void BareLoop(benchmark::State& bench)
 struct GlibcTrig {
     static Extended Sin(double x) { return std::sin(static_cast<Extended>(x)); }
     static Extended Cos(double x) { return std::cos(static_cast<Extended>(x)); }
-};
-
-struct X87Trig {
-    static Extended Sin(double x)
-    {
-        Extended result;
-        asm("fsin" : "=t"(result) : "0"(static_cast<Extended>(x)));
-        return result;
-    }
-    static Extended Cos(double x)
-    {
-        Extended result;
-        asm("fcos" : "=t"(result) : "0"(static_cast<Extended>(x)));
-        return result;
-    }
 };
 
 // The instruction the run used before its sine and cosine were correctly

@@ -96,7 +96,7 @@ constexpr Extended ExtendedFromParts(bool negative, std::uint64_t significand, i
         }
         return negative ? -result : result;
     }
-    long double result = 0;
+    long double result;
     std::memcpy(&result, &significand, sizeof significand);
     std::memcpy(reinterpret_cast<unsigned char*>(&result) + sizeof significand, &signAndExponent,
                 sizeof signAndExponent);

@@ -7,12 +7,15 @@
 
 #include "wide_product.h"
 
+// docs/sine-cosine.md derives every error bound used here; the comments name
+// the bounds, the page proves them.
+
 namespace pendulum {
 namespace {
 
 #include "sine_cosine_tables.inc"
 
-__extension__ typedef unsigned __int128 U128;
+using U128 = WideUnsigned;
 
 constexpr U128 kOne128 = 1;
 
@@ -21,36 +24,17 @@ constexpr std::uint64_t Low(U128 value) { return static_cast<std::uint64_t>(valu
 constexpr U128 Join(std::uint64_t high, std::uint64_t low) { return (static_cast<U128>(high) << 64) | low; }
 constexpr U128 Mul64(std::uint64_t a, std::uint64_t b) { return WideProduct(a, b); }
 
-// The top half of a 128 x 128-bit product, low x low left out: at most 3
-// units of 2^-128 below the exact value.
+// The top half of a 128 x 128-bit product, low x low and the low halves of
+// the cross products left out: at most 3 units of 2^-128 below the exact
+// value.
 constexpr U128 MulHigh128(U128 a, U128 b)
 {
     return Mul64(High(a), High(b)) + (Mul64(High(a), Low(b)) >> 64) + (Mul64(Low(a), High(b)) >> 64);
 }
 
-// The whole 256-bit product.
-struct U256 {
-    U128 high;
-    U128 low;
-};
-
-constexpr U256 MulFull128(U128 a, U128 b)
+constexpr int CountLeadingZeros128(U128 value)
 {
-    const U128 ll = Mul64(Low(a), Low(b));
-    const U128 lh = Mul64(Low(a), High(b));
-    const U128 hl = Mul64(High(a), Low(b));
-    const U128 hh = Mul64(High(a), High(b));
-    const U128 middle = static_cast<U128>(High(ll)) + Low(lh) + Low(hl);
-    return {hh + High(lh) + High(hl) + High(middle), Join(Low(middle), Low(ll))};
-}
-
-// 2^n / d to nearest, as a fraction of 2^64 or 2^128.
-constexpr U128 ScaledReciprocal(int n, std::uint64_t d) { return ((kOne128 << n) + d / 2) / d; }
-constexpr U128 Reciprocal128(std::uint64_t d)
-{
-    const U128 quotient = ~U128{0} / d;
-    const U128 remainder = ~U128{0} - quotient * d + 1;  // 2^128 mod d, d no power of two
-    return quotient + (2 * remainder >= d ? 1 : 0);
+    return High(value) != 0 ? std::countl_zero(High(value)) : 64 + std::countl_zero(Low(value));
 }
 
 // A correctly rounded result: significand * 2^exponent, top bit set.
@@ -69,25 +53,36 @@ struct QuadrantChoice {
 // sine or cosine of |r|.
 constexpr QuadrantChoice ChooseQuadrant(bool wantSine, bool xNegative, unsigned k, bool rNegative)
 {
-    switch ((k + (wantSine ? 0 : 1)) & 3) {
-    case 0:
-        return {true, rNegative != (wantSine && xNegative)};
-    case 1:
-        return {false, wantSine && xNegative};
-    case 2:
-        return {true, rNegative == (wantSine && xNegative)};
-    default:
-        return {false, !(wantSine && xNegative)};
-    }
+    // Quarter turn q of sin: sin r, cos r, -sin r, -cos r; cos is sin a quarter turn on.
+    const unsigned q = (k + (wantSine ? 0 : 1)) & 3;
+    const bool useSine = (q & 1) == 0;
+    return {useSine, ((useSine && rNegative) != (wantSine && xNegative)) != (q >= 2)};
 }
 
-// ---------------------------------------------------------------------------
-// The slow exact path: 320-bit fractions, most significant word first.
+struct DoubleParts {
+    bool negative;
+    int biased;          // the biased exponent
+    std::uint64_t m;     // |x| = m * 2^e, m with its top bit (2^52) set
+    int e;
+};
 
-constexpr std::size_t kWords = 5;
+DoubleParts Split(double x)
+{
+    const auto bits = soft_extended_detail::BitCast<std::uint64_t>(x);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    return {(bits >> 63) != 0, biased, (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52),
+            biased - 1075};
+}
+
+constexpr int kFirstReducedBiased = 1023 - 32;  // below 2^-32, sin x rounds to x and cos x to 1
+constexpr int kZeroFromBiased = 1023 + 63;      // from 2^63 on, both are 0 by definition
+
+// ---------------------------------------------------------------------------
+// The exact path: N-word fractions, most significant word first, in stages
+// of growing N until the rounding is decided (Ziv's strategy).
+
 template <std::size_t N>
 using Words = std::array<std::uint64_t, N>;
-using Wide = Words<kWords>;
 
 template <std::size_t A, std::size_t B>
 Words<A + B> Multiply(const Words<A>& a, const Words<B>& b)
@@ -135,6 +130,16 @@ Words<M> Extract(const Words<N>& a, int start)
     return out;
 }
 
+template <std::size_t N, std::size_t M>
+Words<N> Leading(const std::uint64_t (&table)[M])
+{
+    static_assert(N <= M);
+    Words<N> out{};
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = table[i];
+    return out;
+}
+
 template <std::size_t N>
 bool IsZero(const Words<N>& a)
 {
@@ -169,11 +174,12 @@ Words<N> Subtract(const Words<N>& a, const Words<N>& b)
     return AddOrSubtract(a, b, true);
 }
 
-Wide DivideSmall(const Wide& a, std::uint64_t divisor)
+template <std::size_t N>
+Words<N> DivideSmall(const Words<N>& a, std::uint64_t divisor)
 {
-    Wide quotient{};
+    Words<N> quotient{};
     std::uint64_t remainder = 0;
-    for (std::size_t i = 0; i < kWords; ++i) {
+    for (std::size_t i = 0; i < N; ++i) {
         const U128 t = Join(remainder, a[i]);
         quotient[i] = Low(t / divisor);
         remainder = Low(t % divisor);
@@ -181,257 +187,265 @@ Wide DivideSmall(const Wide& a, std::uint64_t divisor)
     return quotient;
 }
 
-// 1 - (u/(2s)! ... ) as the alternating series sum_{k>=0} (-1)^k u^k / (2k+s)!
-// for s = 1 (sin r / r) or s = 0 (cos r), with u = r^2 < 1 as a fraction; the
-// result lies in (1/2, 1) and comes back as a fraction.
-Wide AlternatingSeries(const Wide& u, int s)
+// The alternating series sum_{k>=0} (-1)^k u^k / (2k+s)! for s = 1 (sin r / r)
+// or s = 0 (cos r), with u = r^2 < 1 as a fraction; the result lies in
+// (1/2, 1) and comes back as a fraction. Each term is truncated once by the
+// division and once by the product, and there are fewer than 64N / 2 terms.
+template <std::size_t N>
+Words<N> AlternatingSeries(const Words<N>& u, int s)
 {
-    Wide positive{};
-    Wide negative{};
-    Wide term = u;
+    Words<N> positive{};
+    Words<N> negative{};
+    Words<N> term = u;
     for (std::uint64_t k = 1; !IsZero(term); ++k) {
         term = DivideSmall(term, (2 * k - 1 + s) * (2 * k + s));
         (k % 2 == 1 ? negative : positive) = Add(k % 2 == 1 ? negative : positive, term);
-        term = Extract<kWords>(Multiply(term, u), 0);
+        term = Extract<N>(Multiply(term, u), 0);
     }
-    const Wide tail = Subtract(negative, positive);  // 1 - series, small and positive
-    if (IsZero(tail))
-        return Subtract(Wide{}, Wide{0, 0, 0, 0, 1});
-    return Subtract(Wide{}, tail);
+    const Words<N> tail = Subtract(negative, positive);  // 1 - series, small and positive
+    Words<N> one{};
+    if (IsZero(tail)) {  // the series is 1 - (less than a unit): keep it below 1
+        one[N - 1] = 1;
+        return Subtract(Words<N>{}, one);
+    }
+    return Subtract(Words<N>{}, tail);
 }
 
-Rounded RoundWide(const Wide& mantissa, int exponent)  // mantissa normalized, value * 2^exponent
+// The relative error of a stage's value is below 2^(64 - 64N + kExactMarginBits - 64):
+// a few hundred truncations of a unit in the last word (docs/sine-cosine.md).
+constexpr int kExactMarginBits = 16;
+
+// Rounds mantissa * 2^exponent (mantissa normalized) unless a midpoint lies
+// within the stage's error bound.
+template <std::size_t N>
+bool TryRoundWide(const Words<N>& mantissa, int exponent, bool lastStage, Rounded& rounded)
 {
     std::uint64_t significand = mantissa[0];
-    exponent -= 64;
-    const Wide half{0, 0x8000000000000000u, 0, 0, 0};
-    const Wide rest{0, mantissa[1], mantissa[2], mantissa[3], mantissa[4]};
+    Words<N> rest = mantissa;
+    rest[0] = 0;
+    Words<N> half{};
+    half[1] = std::uint64_t{1} << 63;
     const bool above = rest > half;
-    const bool tie = rest == half;
-    if (above || (tie && (significand & 1) != 0)) {
-        if (++significand == 0) {
-            significand = 0x8000000000000000u;
-            ++exponent;
-        }
-    }
-    return {significand, exponent};
-}
-
-Extended ExactSineOrCosine(double x, bool wantSine)
-{
-    const auto bits = soft_extended_detail::BitCast<std::uint64_t>(x);
-    const bool xNegative = (bits >> 63) != 0;
-    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    if (biased >= 1023 + 63)
-        return 0;
-    if (biased == 0)  // zero or subnormal: sin x rounds to x, cos x to 1
-        return wantSine ? static_cast<Extended>(x) : Extended{1};
-    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-    const int e = biased - 1075;  // |x| = m * 2^e
-
-    unsigned k = 0;
-    bool rNegative = false;
-    Wide r{};  // |r| = r * 2^(rExponent - 320), normalized
-    int rExponent = 0;
-    if (biased < 1022) {  // |x| < 1/2: no reduction
-        r[0] = m << 11;
-        rExponent = e + 53;
-    } else {
-        // |x| * 2/pi = product * 2^(e - 640); the bit of weight 1 is at offset 63 + e.
-        const Words<11> product =
-            Multiply(Words<1>{m}, Words<10>{kTwoOverPiBits[0], kTwoOverPiBits[1], kTwoOverPiBits[2], kTwoOverPiBits[3],
-                                            kTwoOverPiBits[4], kTwoOverPiBits[5], kTwoOverPiBits[6], kTwoOverPiBits[7],
-                                            kTwoOverPiBits[8], kTwoOverPiBits[9]});
-        const int unitOffset = 63 + e;
-        k = static_cast<unsigned>(Extract<1>(product, unitOffset - 63)[0] & 3);
-        Words<10> fraction = Extract<10>(product, unitOffset + 1);
-        if ((fraction[0] >> 63) != 0) {
-            ++k;
-            rNegative = true;
-            fraction = Subtract(Words<10>{}, fraction);
-        }
-        const int zeros = LeadingZeros(fraction);
-        const Wide f = Extract<kWords>(fraction, zeros);  // |f| = f * 2^(-320 - zeros)
-        const Words<10> scaled = Multiply(
-            f, Wide{kPiOverTwoBits[0], kPiOverTwoBits[1], kPiOverTwoBits[2], kPiOverTwoBits[3], kPiOverTwoBits[4]});
-        const int top = LeadingZeros(scaled);
-        r = Extract<kWords>(scaled, top);
-        rExponent = 1 - top - zeros;
-    }
-
-    const QuadrantChoice choice = ChooseQuadrant(wantSine, xNegative, k, rNegative);
-    const Wide u = Extract<kWords>(Multiply(r, r), 2 * rExponent);
-    Wide mantissa{};
-    int exponent = 0;
-    if (choice.useSine) {
-        const Words<10> product = Multiply(r, AlternatingSeries(u, 1));
-        const int top = LeadingZeros(product);
-        mantissa = Extract<kWords>(product, top);
-        exponent = rExponent - top;
-    } else {
-        mantissa = AlternatingSeries(u, 0);
-    }
-    const Rounded rounded = RoundWide(mantissa, exponent);
-    return ExtendedFromParts(choice.negative, rounded.significand, rounded.exponent);
-}
-
-// ---------------------------------------------------------------------------
-// The fast path: 128-bit fixed point, with a table of sin and cos at the
-// multiples of pi/512, so that the remaining angle is below pi/1024 and a
-// short polynomial suffices. Every result carries less than 2^-110 relative
-// error; the rounding is decided from it unless the value lies within
-// kUndecidedBand of a midpoint, which the slow path then settles.
-
-// Units of 2^-128 of the normalized mantissa: 2^24 of them is 2^-104
-// relative, far above the error bound and still a 2^-39 chance per call.
-constexpr std::uint64_t kUndecidedBand = std::uint64_t{1} << 24;
-
-constexpr U128 kPiOverTwo128 = Join(kPiOverTwoBits[0], kPiOverTwoBits[1]);  // pi/2 * 2^127
-
-// sin z / z = 1 - u(1/6 - u(1/120 - u B3)), cos z = 1 - u(1/2 - u(1/24 - u D3)),
-// u = z^2 <= 2^-16.7, as fractions of 2^128. The tails B3 and D3 only need
-// 64 bits; they are taken in v = u * 2^16 and scaled up by 2^12 and 2^9.
-constexpr U128 kOneSixth = Reciprocal128(6);
-constexpr U128 kOne120th = Reciprocal128(120);
-constexpr U128 kOneHalf = kOne128 << 127;
-constexpr U128 kOne24th = Reciprocal128(24);
-constexpr std::uint64_t kB3[3] = {Low(ScaledReciprocal(76, 5040)), Low(ScaledReciprocal(60, 362880)),
-                                  Low(ScaledReciprocal(44, 39916800))};
-constexpr std::uint64_t kD3[3] = {Low(ScaledReciprocal(73, 720)), Low(ScaledReciprocal(57, 40320)),
-                                  Low(ScaledReciprocal(41, 3628800))};
-
-constexpr std::uint64_t Tail(std::uint64_t v, const std::uint64_t (&c)[3])
-{
-    return c[0] - High(Mul64(v, c[1] - High(Mul64(v, c[2]))));
-}
-
-struct SineCosineSeries {
-    U128 sineOverZ;  // both 1 - something, kept mod 2^128
-    U128 cosine;
-};
-
-SineCosineSeries SmallAngleSeries(U128 u)
-{
-    const std::uint64_t v = static_cast<std::uint64_t>(u >> 48);
-    const U128 b2 = kOne120th - (Mul64(v, Tail(v, kB3)) >> 28);
-    const U128 b1 = kOneSixth - MulHigh128(u, b2);
-    const U128 d2 = kOne24th - (Mul64(v, Tail(v, kD3)) >> 25);
-    const U128 d1 = kOneHalf - MulHigh128(u, d2);
-    return {U128{0} - MulHigh128(u, b1), U128{0} - MulHigh128(u, d1)};
-}
-
-// The rounding of mantissa * 2^exponent (mantissa with its top bit set), or
-// nothing when the error bound straddles a midpoint.
-bool TryRound(U128 mantissa, int exponent, Rounded& rounded)
-{
-    std::uint64_t significand = High(mantissa);
-    const std::uint64_t rest = Low(mantissa);
-    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-    const std::uint64_t distance = rest > kHalf ? rest - kHalf : kHalf - rest;
-    if (distance <= kUndecidedBand) [[unlikely]]
+    const Words<N> distance = above ? Subtract(rest, half) : Subtract(half, rest);
+    if (!lastStage && LeadingZeros(distance) >= static_cast<int>(64 * N) - kExactMarginBits - 1)
         return false;
-    exponent += 64;
-    if (rest > kHalf && ++significand == 0) {
-        significand = kHalf;
+    exponent -= 64;
+    if (above && ++significand == 0) {
+        significand = std::uint64_t{1} << 63;
         ++exponent;
     }
     rounded = {significand, exponent};
     return true;
 }
 
-bool TryRoundFraction(U128 value, Rounded& rounded)  // value / 2^128, not 0
+// One stage of the exact path at N words (64N bits). The reduction takes 2N
+// words of 2/pi: enough for every double below 2^63, whose fraction of a
+// quarter turn is never below 2^-62 (docs/sine-cosine.md).
+template <std::size_t N, bool kLastStage>
+bool ExactStage(const DoubleParts& x, bool wantSine, Rounded& rounded, bool& negative)
 {
-    const int shift = std::countl_zero(High(value)) + (High(value) == 0 ? std::countl_zero(Low(value)) : 0);
-    return TryRound(value << shift, -128 - shift, rounded);
+    unsigned k = 0;
+    bool rNegative = false;
+    Words<N> r{};  // |r| = r * 2^(rExponent - 64N), normalized
+    int rExponent = 0;
+    if (x.biased < 1022) {  // |x| < 1/2: no reduction
+        r[0] = x.m << 11;
+        rExponent = x.e + 53;
+    } else {
+        // |x| * 2/pi = product * 2^(e - 128N); the bit of weight 1 is at offset 63 + e.
+        const Words<2 * N + 1> product = Multiply(Words<1>{x.m}, Leading<2 * N>(kTwoOverPiBits));
+        const int unitOffset = 63 + x.e;
+        k = static_cast<unsigned>(Extract<1>(product, unitOffset - 63)[0] & 3);
+        Words<2 * N> fraction = Extract<2 * N>(product, unitOffset + 1);
+        if ((fraction[0] >> 63) != 0) {
+            ++k;
+            rNegative = true;
+            fraction = Subtract(Words<2 * N>{}, fraction);
+        }
+        const int zeros = LeadingZeros(fraction);
+        const Words<N> f = Extract<N>(fraction, zeros);  // |f| = f * 2^(-64N - zeros)
+        const Words<2 * N> scaled = Multiply(f, Leading<N>(kPiOverTwoBits));
+        const int top = LeadingZeros(scaled);
+        r = Extract<N>(scaled, top);
+        rExponent = 1 - top - zeros;
+    }
+
+    const QuadrantChoice choice = ChooseQuadrant(wantSine, x.negative, k, rNegative);
+    negative = choice.negative;
+    const Words<N> u = Extract<N>(Multiply(r, r), 2 * rExponent);
+    if (choice.useSine) {
+        const Words<2 * N> product = Multiply(r, AlternatingSeries(u, 1));
+        const int top = LeadingZeros(product);
+        return TryRoundWide(Extract<N>(product, top), rExponent - top, kLastStage, rounded);
+    }
+    return TryRoundWide(AlternatingSeries(u, 0), 0, kLastStage, rounded);
 }
 
-bool TryRoundProduct(U256 product, Rounded& rounded)  // product / 2^256, high half not 0
+Extended ExactSineOrCosine(double value, bool wantSine)
 {
-    const int shift =
-        High(product.high) != 0 ? std::countl_zero(High(product.high)) : 64 + std::countl_zero(Low(product.high));
-    const U128 top = shift == 0 ? product.high : (product.high << shift) | (product.low >> (128 - shift));
-    return TryRound(top, -128 - shift, rounded);
+    const DoubleParts x = Split(value);
+    if (x.biased >= kZeroFromBiased)
+        return 0;
+    if (x.biased == 0)  // zero or subnormal: sin x rounds to x, cos x to 1
+        return wantSine ? static_cast<Extended>(value) : Extended{1};
+    Rounded rounded{};
+    bool negative = false;
+    // 320 bits leave a 2^-240 share of arguments undecided; 640 bits would
+    // leave 2^-560, and their rounding stands (docs/sine-cosine.md).
+    if (!ExactStage<5, false>(x, wantSine, rounded, negative))
+        ExactStage<10, true>(x, wantSine, rounded, negative);
+    return ExtendedFromParts(negative, rounded.significand, rounded.exponent);
 }
 
-Extended SineOrCosine(double x, bool wantSine)
+// ---------------------------------------------------------------------------
+// The fast path: one multiplication of m by a 192-bit window of 2/pi chosen
+// by the exponent gives f, the fraction of a quarter turn, to 2^-126; the
+// nearest node A = j * pi/512 leaves h = f - j/256 quarter turns, |h| <= 2^-9,
+// and sin(A + h pi/2) or cos(A + h pi/2) is a Taylor polynomial in h whose
+// coefficients the table holds for each node. Near 0 (j = 0) the series of
+// sin(h pi/2)/h and cos(h pi/2) keep the relative precision instead. Every
+// value carries a proven error bound (docs/sine-cosine.md); the rounding is
+// decided from it unless a midpoint lies within the bound, which the exact
+// path then settles.
+
+constexpr int kWindowFirstExponent = -84;
+static_assert(sizeof kReductionWindows / sizeof kReductionWindows[0] == 10 - kWindowFirstExponent + 1);
+
+// The error bounds, in units of 2^-128 of the 128-bit mantissa before
+// normalization (fixed point) or after it (relative paths), each rounded up
+// to a power of two with a factor of two to spare.
+constexpr std::uint64_t kTaylorBand = std::uint64_t{1} << 39;          // 2^-88 absolute
+constexpr std::uint64_t kSineNearZeroBand = std::uint64_t{1} << 40;    // 2^-87 relative
+
+// Below 2^-36 quarter turns the reduction's 2^-126 leaves too few good bits
+// of the sine; within 2^-36 of a quarter turn the sine rounds to 1.
+constexpr U128 kSmallestFastFraction = kOne128 << 90;
+constexpr U128 kLargestFastFraction = (kOne128 << 126) - kSmallestFastFraction;
+
+// The rounding of mantissa * 2^exponent (mantissa with its top bit set), or
+// nothing when a midpoint lies within band units of it.
+inline bool TryRound(U128 mantissa, int exponent, std::uint64_t band, Rounded& rounded)
 {
-    const auto bits = soft_extended_detail::BitCast<std::uint64_t>(x);
-    const bool xNegative = (bits >> 63) != 0;
-    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    if (biased >= 1023 + 63) [[unlikely]]
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    const std::uint64_t rest = Low(mantissa);
+    // |rest - half| <= band, without a branch on which side rest lies.
+    if (rest - (kHalf - band) <= 2 * band) [[unlikely]]
+        return false;
+    const std::uint64_t significand = High(mantissa) + (rest >> 63);
+    if (significand == 0) [[unlikely]]  // rounded up to the next power of two
+        rounded = {kHalf, exponent + 65};
+    else
+        rounded = {significand, exponent + 64};
+    return true;
+}
+
+// value >> shift for shifts up to 255.
+constexpr U128 ShiftRight(U128 value, int shift) { return shift >= 128 ? 0 : value >> shift; }
+
+// value << shift for shifts of 0 to 63, in two words: the compiler cannot
+// know that the shift stays below 64 and would handle larger ones too.
+constexpr U128 ShiftLeftSmall(U128 value, int shift)
+{
+    return Join((High(value) << shift) | ((Low(value) >> 1) >> (63 - shift)), Low(value) << shift);
+}
+
+// sin(A + h pi/2) at node A = j pi/1024, j >= 1, for 0 <= h < 2^-9, h = hs 2^-128
+// exactly: the Taylor polynomial c0 + c1 h - c2 h^2 - c3 h^3 + c4 h^4 + ... + c8 h^8 as
+//   c0 + h (c1 - h (c2 + c3 h)) + h^4 R,   R = (c4 + c5 h) - h^2 ((c6 + c7 h) - h^2 c8),
+// every factor of a product positive. The first part takes 128-bit words in
+// units of 2^-127; h^4 R, below 2^-38, takes 64-bit words and runs beside it.
+inline bool TaylorAtNode(unsigned j, U128 hs, Rounded& rounded)
+{
+    const std::uint64_t* c = kNodes[j];
+    const std::uint64_t hh = High(hs << 8);        // h 2^72, short by under 2^-72
+    const std::uint64_t h2 = High(Mul64(hh, hh));  // h^2 2^80
+    const std::uint64_t h4 = High(Mul64(h2, h2));  // h^4 2^96
+    const auto hTimes = [hh](std::uint64_t v) { return High(Mul64(hh, v)) >> 8; };
+    const auto h2Times = [h2](std::uint64_t v) { return High(Mul64(h2, v)) >> 16; };
+    const std::uint64_t r = c[7] + hTimes(c[8]) - h2Times(c[9] + hTimes(c[10]) - h2Times(c[11]));  // units of 2^-64
+    const U128 q = Join(c[4], c[5]) + (Mul64(hh, c[6]) >> 9);  // c2 + c3 h
+    const U128 l = Join(c[2], c[3]) - MulHigh128(hs, q);       // c1 - h Q
+    const U128 sum = Join(c[0], c[1]) + MulHigh128(hs, l) + (static_cast<U128>(High(Mul64(h4, r))) << 31);
+    const int shift = __builtin_clzll(High(sum));  // 1..10: the sum lies in (2^-8.4, 1)
+    return TryRound(ShiftLeftSmall(sum, shift), -127 - shift, kTaylorBand << shift, rounded);
+}
+
+// sin(g pi/2) for 2^-36 <= g < 2^-9, g = fraction * 2^-126: g times a
+// series in g^2, in relative precision.
+inline bool SineNearZero(U128 fraction, Rounded& rounded)
+{
+    const int s = CountLeadingZeros128(fraction);  // 11..37
+    const U128 fn = fraction << s;                  // g = fn 2^-(126 + s)
+    // y = g^2 = sq 2^-(124 + 2s) <= 2^-18
+    const U128 sq = Mul64(High(fn), High(fn)) + ((Mul64(High(fn), Low(fn)) >> 64) << 1);
+    const std::uint64_t top = High(sq);
+    // y v for v in units of 2^-64, in units of 2^-(64 + extra).
+    const auto yTimes = [top, s](std::uint64_t v, int extra) { return ShiftRight(Mul64(top, v), 60 + 2 * s - extra); };
+    const std::uint64_t* p = kSeriesAtZero;  // p1, p3 in two words each, then p5, p7, p9
+    // sin(g pi/2) = g (p1 - y (p3 - y (p5 - y (p7 - y p9))))
+    const std::uint64_t v7 = p[5] - Low(yTimes(p[6], 0));
+    const std::uint64_t v5 = p[4] - Low(yTimes(v7, 0));
+    const U128 v3 = Join(p[2], p[3]) - yTimes(v5, 64);                             // units of 2^-128
+    const U128 v1 = Join(p[0], p[1]) - ShiftRight(MulHigh128(sq, v3), 2 * s - 3);  // units of 2^-127
+    const U128 product = MulHigh128(fn, v1);                                        // units of 2^-(125 + s)
+    const int shift = __builtin_clzll(High(product));                               // 0 or 1
+    return TryRound(ShiftLeftSmall(product, shift), -125 - s - shift, kSineNearZeroBand, rounded);
+}
+
+struct FastResult {
+    bool decided;
+    Rounded rounded;
+    bool negative;
+};
+
+[[gnu::always_inline]] inline FastResult FastSineOrCosine(const DoubleParts& x, bool wantSine)
+{
+    // |x| * 2/pi * 2^190 mod 2^192 from the exponent's window: the top two
+    // bits count quarter turns k, the next 126 are f. The low word of
+    // m * w[2] is left out, which with the window's own truncation keeps f
+    // short by less than 1.001 units of 2^-126.
+    const std::uint64_t* w = kReductionWindows[x.e - kWindowFirstExponent];
+    const U128 middle = Mul64(x.m, w[1]);
+    const U128 low = static_cast<U128>(Low(middle)) + High(Mul64(x.m, w[2]));
+    const std::uint64_t top = High(middle) + x.m * w[0] + High(low);
+    const U128 f = Join(top & ((std::uint64_t{1} << 62) - 1), Low(low));
+    // |x| = k pi/2 + r, r = f pi/2. Quarter turn q of sin is sin r, cos r,
+    // -sin r, -cos r; cos is sin a quarter turn on. Both come from
+    // S(g) = sin(g pi/2): sin r = S(f), cos r = S(1 - f).
+    const unsigned q = (static_cast<unsigned>(top >> 62) + (wantSine ? 0 : 1)) & 3;
+    const bool useSine = (q & 1) == 0;
+    FastResult result{false, {}, (q >= 2) != (wantSine && x.negative)};
+    // 2^126 - f as ~f + 1 in 126 bits, with masks: the quadrant is as good
+    // as random from call to call, and a branch on it would be mispredicted.
+    const std::uint64_t mirror = static_cast<std::uint64_t>(useSine) - 1;
+    const U128 g = (f ^ Join(mirror >> 2, mirror)) + (mirror & 1);
+    if (g > kLargestFastFraction) [[unlikely]] {
+        // within 2^-36 quarter turns of 1: S(g) rounds to 1
+        result.rounded = {std::uint64_t{1} << 63, -63};
+        result.decided = true;
+        return result;
+    }
+    const auto j = static_cast<unsigned>(g >> 117);  // the node below, 0..511
+    if (j != 0) [[likely]]
+        result.decided = TaylorAtNode(j, (g - (static_cast<U128>(j) << 117)) << 2, result.rounded);
+    else if (g >= kSmallestFastFraction) [[likely]]
+        result.decided = SineNearZero(g, result.rounded);
+    return result;
+}
+
+[[gnu::always_inline]] inline Extended SineOrCosine(double value, bool wantSine)
+{
+    const DoubleParts x = Split(value);
+    if (x.biased >= kZeroFromBiased) [[unlikely]]
         return 0;
     // Below 2^-32 the first correction term is under a quarter of an ulp:
     // sin x rounds to x and cos x to 1.
-    if (biased < 1023 - 32) [[unlikely]]
-        return wantSine ? static_cast<Extended>(x) : Extended{1};
-    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-    const int e = biased - 1075;  // |x| = m * 2^e
-
-    unsigned k = 0;
-    bool rNegative = false;
-    unsigned j = 0;  // |r| = j * pi/512 +- z
-    bool zNegative = false;
-    U128 z;  // fraction of 2^128
-    if (biased < 1023 - 9) {
-        z = static_cast<U128>(m) << (e + 128);  // exact: |x| < 2^-9 needs no reduction
-    } else {
-        // |x| * 2/pi with 2/pi to 192 bits: the product's bit of weight 1 is
-        // bit 192 - e, and the 2^-192 cut off costs under 2^-129.
-        const U128 t0 = Mul64(m, kTwoOverPiBits[2]);
-        const U128 t1 = Mul64(m, kTwoOverPiBits[1]);
-        const U128 t2 = Mul64(m, kTwoOverPiBits[0]);
-        const U128 s1 = static_cast<U128>(High(t0)) + Low(t1);
-        const U128 s2 = static_cast<U128>(High(t1)) + Low(t2) + High(s1);
-        const std::uint64_t w[5] = {Low(t0), Low(s1), Low(s2), High(t2) + High(s2), 0};
-        const int shift = 64 - e;  // 54..125: the fraction starts at bit shift
-        const int q = shift >> 6;
-        const int b = shift & 63;
-        const auto word = [&](int i) { return b == 0 ? w[i + q] : (w[i + q] >> b) | (w[i + q + 1] << (64 - b)); };
-        U128 f = Join(word(1), word(0));
-        k = static_cast<unsigned>(word(2) & 3);
-        if ((High(f) >> 63) != 0) {
-            f = U128{0} - f;
-            ++k;
-            rNegative = true;
-        }
-        // Close to a multiple of pi/2 the fraction has too few good bits left
-        // for a 2^-110 result.
-        if (f < (kOne128 << 114)) [[unlikely]]
-            return ExactSineOrCosine(x, wantSine);
-        j = static_cast<unsigned>((f + (kOne128 << 119)) >> 120);
-        const U128 base = static_cast<U128>(j) << 120;
-        zNegative = f < base;
-        const U128 g = zNegative ? base - f : f - base;
-        z = MulHigh128(g << 1, kPiOverTwo128);
-    }
-
-    const QuadrantChoice choice = ChooseQuadrant(wantSine, xNegative, k, rNegative);
-    const SineCosineSeries series = SmallAngleSeries(MulHigh128(z, z));
-    Rounded rounded{};
-    bool decided;
-    if (j == 0) {
-        decided = choice.useSine ? TryRoundProduct(MulFull128(z, series.sineOverZ), rounded)
-                                 : TryRound(series.cosine, -128, rounded);
-    } else {
-        const std::uint64_t* entry = &kSineCosineOfPiOver512[4 * j];
-        const U128 sineA = Join(entry[0], entry[1]);
-        const U128 cosineA = Join(entry[2], entry[3]);
-        const U128 sineZ = MulHigh128(z, series.sineOverZ);
-        U128 value;
-        if (choice.useSine) {
-            const U128 a = MulHigh128(sineA, series.cosine);
-            const U128 b = MulHigh128(cosineA, sineZ);
-            value = zNegative ? a - b : a + b;
-        } else {
-            const U128 a = MulHigh128(cosineA, series.cosine);
-            const U128 b = MulHigh128(sineA, sineZ);
-            value = zNegative ? a + b : a - b;
-        }
-        decided = TryRoundFraction(value, rounded);
-    }
-    if (!decided) [[unlikely]]
-        return ExactSineOrCosine(x, wantSine);
-    return ExtendedFromParts(choice.negative, rounded.significand, rounded.exponent);
+    if (x.biased < kFirstReducedBiased) [[unlikely]]
+        return wantSine ? static_cast<Extended>(value) : Extended{1};
+    const FastResult fast = FastSineOrCosine(x, wantSine);
+    if (!fast.decided) [[unlikely]]
+        return ExactSineOrCosine(value, wantSine);
+    return ExtendedFromParts(fast.negative, fast.rounded.significand, fast.rounded.exponent);
 }
 
 }  // namespace
@@ -442,6 +456,14 @@ Extended Cos(double x) { return SineOrCosine(x, false); }
 namespace detail {
 Extended ExactSin(double x) { return ExactSineOrCosine(x, true); }
 Extended ExactCos(double x) { return ExactSineOrCosine(x, false); }
+
+SineCosinePath PathOf(double value, bool wantSine)
+{
+    const DoubleParts x = Split(value);
+    if (x.biased >= kZeroFromBiased || x.biased < kFirstReducedBiased)
+        return SineCosinePath::kDirect;
+    return FastSineOrCosine(x, wantSine).decided ? SineCosinePath::kFast : SineCosinePath::kExact;
+}
 }  // namespace detail
 
 }  // namespace pendulum
