@@ -16,6 +16,7 @@
 
 #include "bench/x87_trig.h"
 #include "sim/sine_cosine.h"
+#include "sim/sine_cosine_detail.h"
 
 namespace pendulum {
 namespace {

@@ -1,4 +1,5 @@
 #include "sine_cosine.h"
+#include "sine_cosine_detail.h"
 
 #include <array>
 #include <bit>
@@ -311,31 +312,40 @@ Extended ExactSineOrCosine(double value, bool wantSine)
 constexpr int kWindowFirstExponent = -84;
 static_assert(sizeof kReductionWindows / sizeof kReductionWindows[0] == 10 - kWindowFirstExponent + 1);
 
-// The error bounds, in units of 2^-128 of the 128-bit mantissa before
-// normalization (fixed point) or after it (relative paths), each rounded up
-// to a power of two with a factor of two to spare.
-constexpr std::uint64_t kTaylorBand = std::uint64_t{1} << 39;          // 2^-88 absolute
-constexpr std::uint64_t kSineNearZeroBand = std::uint64_t{1} << 40;    // 2^-87 relative
+// The rounding tests' margins, in units of 2^-127 of the Taylor sum before
+// normalization, and of 2^-128 of the normalized mantissa near zero: each a
+// power of two at least three times the proven error bound.
+constexpr std::uint64_t kTaylorBand = std::uint64_t{1} << 39;        // 2^-88 absolute, bound 2^-90.5
+constexpr std::uint64_t kSineNearZeroBand = std::uint64_t{1} << 41;  // 2^-87 relative, bound 2^-88.9
+constexpr std::uint64_t kNearOneBand = std::uint64_t{1} << 57;       // 2^-70 absolute, bound 2^-71.7
 
 // Below 2^-36 quarter turns the reduction's 2^-126 leaves too few good bits
 // of the sine; within 2^-36 of a quarter turn the sine rounds to 1.
 constexpr U128 kSmallestFastFraction = kOne128 << 90;
 constexpr U128 kLargestFastFraction = (kOne128 << 126) - kSmallestFastFraction;
 
-// The rounding of mantissa * 2^exponent (mantissa with its top bit set), or
-// nothing when a midpoint lies within band units of it.
-inline bool TryRound(U128 mantissa, int exponent, std::uint64_t band, Rounded& rounded)
+// mantissa * 2^exponent, the mantissa's top bit set, within band units of
+// its last bit from the exact value.
+struct Approximation {
+    U128 mantissa;
+    int exponent;
+    std::uint64_t band;
+};
+
+// The rounding of an approximation, or nothing when a midpoint lies within
+// its band.
+inline bool TryRound(const Approximation& value, Rounded& rounded)
 {
     constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-    const std::uint64_t rest = Low(mantissa);
+    const std::uint64_t rest = Low(value.mantissa);
     // |rest - half| <= band, without a branch on which side rest lies.
-    if (rest - (kHalf - band) <= 2 * band) [[unlikely]]
+    if (rest - (kHalf - value.band) <= 2 * value.band) [[unlikely]]
         return false;
-    const std::uint64_t significand = High(mantissa) + (rest >> 63);
+    const std::uint64_t significand = High(value.mantissa) + (rest >> 63);
     if (significand == 0) [[unlikely]]  // rounded up to the next power of two
-        rounded = {kHalf, exponent + 65};
+        rounded = {kHalf, value.exponent + 65};
     else
-        rounded = {significand, exponent + 64};
+        rounded = {significand, value.exponent + 64};
     return true;
 }
 
@@ -354,25 +364,25 @@ constexpr U128 ShiftLeftSmall(U128 value, int shift)
 //   c0 + h (c1 - h (c2 + c3 h)) + h^4 R,   R = (c4 + c5 h) - h^2 ((c6 + c7 h) - h^2 c8),
 // every factor of a product positive. The first part takes 128-bit words in
 // units of 2^-127; h^4 R, below 2^-38, takes 64-bit words and runs beside it.
-inline bool TaylorAtNode(unsigned j, U128 hs, Rounded& rounded)
+inline Approximation TaylorAtNode(unsigned j, U128 hs)
 {
     const std::uint64_t* c = kNodes[j];
-    const std::uint64_t hh = High(hs << 8);        // h 2^72, short by under 2^-72
-    const std::uint64_t h2 = High(Mul64(hh, hh));  // h^2 2^80
-    const std::uint64_t h4 = High(Mul64(h2, h2));  // h^4 2^96
-    const auto hTimes = [hh](std::uint64_t v) { return High(Mul64(hh, v)) >> 8; };
-    const auto h2Times = [h2](std::uint64_t v) { return High(Mul64(h2, v)) >> 16; };
+    const std::uint64_t hh = High(hs << 9);        // h 2^73, short by under 2^-73
+    const std::uint64_t h2 = High(Mul64(hh, hh));  // h^2 2^82
+    const std::uint64_t h4 = High(Mul64(h2, h2));  // h^4 2^100
+    const auto hTimes = [hh](std::uint64_t v) { return High(Mul64(hh, v)) >> 9; };
+    const auto h2Times = [h2](std::uint64_t v) { return High(Mul64(h2, v)) >> 18; };
     const std::uint64_t r = c[7] + hTimes(c[8]) - h2Times(c[9] + hTimes(c[10]) - h2Times(c[11]));  // units of 2^-64
-    const U128 q = Join(c[4], c[5]) + (Mul64(hh, c[6]) >> 9);  // c2 + c3 h
+    const U128 q = Join(c[4], c[5]) + (Mul64(hh, c[6]) >> 10);  // c2 + c3 h
     const U128 l = Join(c[2], c[3]) - MulHigh128(hs, q);       // c1 - h Q
-    const U128 sum = Join(c[0], c[1]) + MulHigh128(hs, l) + (static_cast<U128>(High(Mul64(h4, r))) << 31);
+    const U128 sum = Join(c[0], c[1]) + MulHigh128(hs, l) + (static_cast<U128>(High(Mul64(h4, r))) << 27);
     const int shift = __builtin_clzll(High(sum));  // 1..10: the sum lies in (2^-8.4, 1)
-    return TryRound(ShiftLeftSmall(sum, shift), -127 - shift, kTaylorBand << shift, rounded);
+    return {ShiftLeftSmall(sum, shift), -127 - shift, kTaylorBand << shift};
 }
 
 // sin(g pi/2) for 2^-36 <= g < 2^-9, g = fraction * 2^-126: g times a
 // series in g^2, in relative precision.
-inline bool SineNearZero(U128 fraction, Rounded& rounded)
+inline Approximation SineNearZero(U128 fraction)
 {
     const int s = CountLeadingZeros128(fraction);  // 11..37
     const U128 fn = fraction << s;                  // g = fn 2^-(126 + s)
@@ -389,13 +399,15 @@ inline bool SineNearZero(U128 fraction, Rounded& rounded)
     const U128 v1 = Join(p[0], p[1]) - ShiftRight(MulHigh128(sq, v3), 2 * s - 3);  // units of 2^-127
     const U128 product = MulHigh128(fn, v1);                                        // units of 2^-(125 + s)
     const int shift = __builtin_clzll(High(product));                               // 0 or 1
-    return TryRound(ShiftLeftSmall(product, shift), -125 - s - shift, kSineNearZeroBand, rounded);
+    return {ShiftLeftSmall(product, shift), -125 - s - shift, kSineNearZeroBand};
 }
 
+// sin x or cos x to within band units of the mantissa's last word, or
+// nothing where only the exact path will do.
 struct FastResult {
-    bool decided;
-    Rounded rounded;
+    bool available;
     bool negative;
+    Approximation value;
 };
 
 [[gnu::always_inline]] inline FastResult FastSineOrCosine(const DoubleParts& x, bool wantSine)
@@ -403,7 +415,7 @@ struct FastResult {
     // |x| * 2/pi * 2^190 mod 2^192 from the exponent's window: the top two
     // bits count quarter turns k, the next 126 are f. The low word of
     // m * w[2] is left out, which with the window's own truncation keeps f
-    // short by less than 1.001 units of 2^-126.
+    // short by less than 2.001 units of 2^-126.
     const std::uint64_t* w = kReductionWindows[x.e - kWindowFirstExponent];
     const U128 middle = Mul64(x.m, w[1]);
     const U128 low = static_cast<U128>(Low(middle)) + High(Mul64(x.m, w[2]));
@@ -414,23 +426,19 @@ struct FastResult {
     // S(g) = sin(g pi/2): sin r = S(f), cos r = S(1 - f).
     const unsigned q = (static_cast<unsigned>(top >> 62) + (wantSine ? 0 : 1)) & 3;
     const bool useSine = (q & 1) == 0;
-    FastResult result{false, {}, (q >= 2) != (wantSine && x.negative)};
+    const bool negative = (q >= 2) != (wantSine && x.negative);
     // 2^126 - f as ~f + 1 in 126 bits, with masks: the quadrant is as good
     // as random from call to call, and a branch on it would be mispredicted.
     const std::uint64_t mirror = static_cast<std::uint64_t>(useSine) - 1;
     const U128 g = (f ^ Join(mirror >> 2, mirror)) + (mirror & 1);
-    if (g > kLargestFastFraction) [[unlikely]] {
-        // within 2^-36 quarter turns of 1: S(g) rounds to 1
-        result.rounded = {std::uint64_t{1} << 63, -63};
-        result.decided = true;
-        return result;
-    }
+    if (g > kLargestFastFraction) [[unlikely]]  // within 2^-36 quarter turns of 1: S(g) is 1 less under 2^-71.7
+        return {true, negative, {kOne128 << 127, -127, kNearOneBand}};
     const auto j = static_cast<unsigned>(g >> 117);  // the node below, 0..511
     if (j != 0) [[likely]]
-        result.decided = TaylorAtNode(j, (g - (static_cast<U128>(j) << 117)) << 2, result.rounded);
-    else if (g >= kSmallestFastFraction) [[likely]]
-        result.decided = SineNearZero(g, result.rounded);
-    return result;
+        return {true, negative, TaylorAtNode(j, (g - (static_cast<U128>(j) << 117)) << 2)};
+    if (g >= kSmallestFastFraction) [[likely]]
+        return {true, negative, SineNearZero(g)};
+    return {false, negative, {}};
 }
 
 [[gnu::always_inline]] inline Extended SineOrCosine(double value, bool wantSine)
@@ -443,9 +451,10 @@ struct FastResult {
     if (x.biased < kFirstReducedBiased) [[unlikely]]
         return wantSine ? static_cast<Extended>(value) : Extended{1};
     const FastResult fast = FastSineOrCosine(x, wantSine);
-    if (!fast.decided) [[unlikely]]
+    Rounded rounded;
+    if (!fast.available || !TryRound(fast.value, rounded)) [[unlikely]]
         return ExactSineOrCosine(value, wantSine);
-    return ExtendedFromParts(fast.negative, fast.rounded.significand, fast.rounded.exponent);
+    return ExtendedFromParts(fast.negative, rounded.significand, rounded.exponent);
 }
 
 }  // namespace
@@ -457,12 +466,22 @@ namespace detail {
 Extended ExactSin(double x) { return ExactSineOrCosine(x, true); }
 Extended ExactCos(double x) { return ExactSineOrCosine(x, false); }
 
-SineCosinePath PathOf(double value, bool wantSine)
+FastApproximation FastApproximationOf(double value, bool wantSine)
 {
     const DoubleParts x = Split(value);
     if (x.biased >= kZeroFromBiased || x.biased < kFirstReducedBiased)
-        return SineCosinePath::kDirect;
-    return FastSineOrCosine(x, wantSine).decided ? SineCosinePath::kFast : SineCosinePath::kExact;
+        return {};
+    const FastResult fast = FastSineOrCosine(x, wantSine);
+    if (!fast.available)
+        return {};
+    Rounded rounded;
+    return {true,
+            TryRound(fast.value, rounded),
+            fast.negative,
+            High(fast.value.mantissa),
+            Low(fast.value.mantissa),
+            fast.value.exponent,
+            fast.value.band};
 }
 }  // namespace detail
 

@@ -18,18 +18,4 @@ namespace pendulum {
 Extended Sin(double x);
 Extended Cos(double x);
 
-namespace detail {
-// The exact path alone (320 bits, then 640 if those leave the rounding
-// open), which the fast path hands over to when it cannot decide the
-// rounding; for tests, which otherwise would hardly ever reach it.
-Extended ExactSin(double x);
-Extended ExactCos(double x);
-
-// Which path gives the result for an argument: the rules for |x| < 2^-32 and
-// |x| >= 2^63, the fast path, or the exact path after the fast one left the
-// rounding open. For tests aimed at the fast path's limits.
-enum class SineCosinePath { kDirect, kFast, kExact };
-SineCosinePath PathOf(double x, bool sine);
-}  // namespace detail
-
 }  // namespace pendulum

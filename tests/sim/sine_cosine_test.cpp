@@ -6,76 +6,31 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "sim/sine_cosine.h"
-#include "tests/support/extended_text.h"
+#include "sim/sine_cosine_detail.h"
+#include "tests/support/sine_cosine_oracle.h"
 
 namespace pendulum {
 namespace {
 
-class Mpfr {
-public:
-    explicit Mpfr(mpfr_prec_t precision) { mpfr_init2(value_, precision); }
-    ~Mpfr() { mpfr_clear(value_); }
-    Mpfr(const Mpfr&) = delete;
-    Mpfr& operator=(const Mpfr&) = delete;
-    mpfr_ptr get() { return value_; }
-
-private:
-    mpfr_t value_;
-};
-
-Extended Oracle(double x, bool sine)
+// Checks both functions on one argument, on the fast path and, when asked,
+// on the exact path alone.
+void CheckBoth(Mismatches& mismatches, double x, bool exactPathToo)
 {
-    if (!(std::fabs(x) < 0x1p63))
-        return 0;
-    Mpfr value(64);
-    mpfr_set_d(value.get(), x, MPFR_RNDN);
-    if (sine)
-        mpfr_sin(value.get(), value.get(), MPFR_RNDN);
-    else
-        mpfr_cos(value.get(), value.get(), MPFR_RNDN);
-    // Read out as significand and exponent, not as a long double, which is
-    // another format off x86.
-    const bool negative = mpfr_signbit(value.get()) != 0;
-    if (mpfr_zero_p(value.get()))
-        return negative ? -Extended(0) : Extended(0);
-    const mpfr_exp_t exponent = mpfr_get_exp(value.get());  // value = m 2^exponent, 1/2 <= |m| < 1
-    mpfr_abs(value.get(), value.get(), MPFR_RNDN);
-    mpfr_mul_2si(value.get(), value.get(), 64 - exponent, MPFR_RNDN);
-    static_assert(sizeof(unsigned long) == 8, "mpfr_get_ui must hold the 64-bit significand");
-    return ExtendedFromParts(negative, mpfr_get_ui(value.get(), MPFR_RNDN), static_cast<int>(exponent) - 64);
+    mismatches.Check(x, true, Sin(x));
+    mismatches.Check(x, false, Cos(x));
+    if (exactPathToo) {
+        mismatches.Check(x, true, detail::ExactSin(x));
+        mismatches.Check(x, false, detail::ExactCos(x));
+    }
 }
-
-// Compares the ten bytes of the format, so that -0 and +0 differ.
-bool SameBits(Extended a, Extended b) { return BitsOf(a) == BitsOf(b); }
-
-// Counts mismatches of one path over many arguments and shows the first few.
-struct Mismatches {
-    int count = 0;
-
-    void Check(double x, bool sine, Extended got)
-    {
-        const Extended want = Oracle(x, sine);
-        if (SameBits(got, want))
-            return;
-        if (++count <= 5)
-            ADD_FAILURE() << (sine ? "sin(" : "cos(") << std::hexfloat << x << ") = " << ExtendedText(got) << ", want " << ExtendedText(want);
-    }
-
-    void CheckBoth(double x, bool exactPathToo)
-    {
-        Check(x, true, Sin(x));
-        Check(x, false, Cos(x));
-        if (exactPathToo) {
-            Check(x, true, detail::ExactSin(x));
-            Check(x, false, detail::ExactCos(x));
-        }
-    }
-};
 
 double Neighbour(double x, int steps)
 {
@@ -127,8 +82,8 @@ TEST(SineCosineTest, SpecialArgumentsAndTheEdgesOfEachPath)
     };
     Mismatches mismatches;
     for (const double x : cases) {
-        mismatches.CheckBoth(x, true);
-        mismatches.CheckBoth(-x, true);
+        CheckBoth(mismatches, x, true);
+        CheckBoth(mismatches, -x, true);
     }
     EXPECT_EQ(mismatches.count, 0);
     EXPECT_TRUE(BitsOf(Sin(-0.0)).signAndExponent == 0x8000);
@@ -192,8 +147,8 @@ TEST(SineCosineTest, DoublesNearestMultiplesOfHalfPi)
         for (int step = -2; step <= 2; ++step) {
             const double x = Neighbour(centre, step);
             if (std::fabs(x) < 0x1p63) {
-                mismatches.CheckBoth(x, true);
-                mismatches.CheckBoth(-x, false);
+                CheckBoth(mismatches, x, true);
+                CheckBoth(mismatches, -x, false);
             }
         }
     }
@@ -213,7 +168,7 @@ TEST(SineCosineTest, SeededSweepOverEveryBinade)
         for (int i = 0; i < kPerBinade; ++i) {
             const double significand = 1 + static_cast<double>(random() >> 11) * 0x1p-53;
             const double x = std::ldexp((random() & 1) != 0 ? -significand : significand, binade);
-            mismatches.CheckBoth(x, i % 64 == 0);
+            CheckBoth(mismatches, x, i % 64 == 0);
         }
     }
     EXPECT_EQ(mismatches.count, 0);
@@ -227,9 +182,145 @@ TEST(SineCosineTest, DenseWalksThroughTheRunsRange)
     for (const double start : {0.5, 3.0, 21.5, 133.3, 1000.0, 214748.0}) {
         double x = start;
         for (int i = 0; i < 20000; ++i, x += 7.3e-5)
-            mismatches.CheckBoth(x, false);
+            CheckBoth(mismatches, x, false);
     }
     EXPECT_EQ(mismatches.count, 0);
+}
+
+// The fast path's value before rounding against MPFR: the rounding test is
+// sound only if the error stays within the band, and docs/sine-cosine.md
+// proves it stays below a third of it (2^-90.5 absolute at the nodes against
+// a band of 2^-88; 2^-88.9 relative near zero against 2^-87). The arguments
+// go where the proof's terms are largest: h near 0 and near 2^-9 at the first
+// and last nodes and at pi/4, f near the 2^-36 quarter turns that end the
+// fast path, and a seeded spread over every binade.
+class FastPathError {
+public:
+    // Checks one argument; returns false when the fast path does not apply.
+    bool Check(double x, bool sine)
+    {
+        const detail::FastApproximation fast = detail::FastApproximationOf(x, sine);
+        if (!fast.available)
+            return false;
+        Mpfr approximation(256);
+        mpfr_set_ui_2exp(approximation.get(), fast.high, fast.exponent + 64, MPFR_RNDN);
+        Mpfr low(256);
+        mpfr_set_ui_2exp(low.get(), fast.low, fast.exponent, MPFR_RNDN);
+        mpfr_add(approximation.get(), approximation.get(), low.get(), MPFR_RNDN);
+        Mpfr exact(400);
+        mpfr_set_d(exact.get(), x, MPFR_RNDN);
+        (sine ? mpfr_sin : mpfr_cos)(exact.get(), exact.get(), MPFR_RNDN);
+        EXPECT_EQ(fast.negative, mpfr_signbit(exact.get()) != 0) << std::hexfloat << x;
+        mpfr_abs(exact.get(), exact.get(), MPFR_RNDN);
+        mpfr_sub(exact.get(), exact.get(), approximation.get(), MPFR_RNDN);
+        mpfr_mul_2si(exact.get(), exact.get(), -fast.exponent, MPFR_RNDN);  // in units of the last bit
+        const double ratio = std::fabs(mpfr_get_d(exact.get(), MPFR_RNDN)) / static_cast<double>(fast.band);
+        if (ratio > worst_) {
+            worst_ = ratio;
+            worstArgument_ = x;
+        }
+        EXPECT_LE(ratio, 1.0 / 3) << (sine ? "sin(" : "cos(") << std::hexfloat << x << ")";
+        ++checked_;
+        return true;
+    }
+    int checked() const { return checked_; }
+    double worst() const { return worst_; }
+    double worstArgument() const { return worstArgument_; }
+
+private:
+    int checked_ = 0;
+    double worst_ = 0;
+    double worstArgument_ = 0;
+};
+
+// The double nearest (quarterTurns + offset) * pi/2.
+double QuarterTurns(double quarterTurns, double offset)
+{
+    Mpfr value(300);
+    mpfr_set_d(value.get(), quarterTurns, MPFR_RNDN);
+    mpfr_add_d(value.get(), value.get(), offset, MPFR_RNDN);
+    Mpfr halfPi(300);
+    mpfr_const_pi(halfPi.get(), MPFR_RNDN);
+    mpfr_mul(value.get(), value.get(), halfPi.get(), MPFR_RNDN);
+    mpfr_div_2ui(value.get(), value.get(), 1, MPFR_RNDN);
+    return mpfr_get_d(value.get(), MPFR_RNDN);
+}
+
+TEST(SineCosineTest, FastPathStaysWithinAThirdOfItsBand)
+{
+    FastPathError error;
+    for (const double turns : {0.0, 1.0, 2.0, 3.0, 101.0, 4097.0}) {
+        // Nodes j/512 of a quarter turn: the first, the second, pi/4, the last two.
+        for (const double node : {1.0, 2.0, 256.0, 510.0, 511.0}) {
+            for (const double h : {0x1p-60, 0x1p-40, 0x1p-20, 0x1p-10, 0x1p-9 - 0x1p-40, 0x1p-9 - 0x1p-30}) {
+                for (const double sign : {1.0, -1.0}) {
+                    const double x = QuarterTurns(turns, node / 512 + sign * h);
+                    error.Check(x, true);
+                    error.Check(x, false);
+                }
+            }
+        }
+        // f just above 2^-36 and just below 2^-9 of a quarter turn, on both sides of a quarter turn
+        for (const double offset : {0x1.01p-36, 0x1.8p-36, 0x1p-30, 0x1p-20, 0x1.fffp-10}) {
+            if (turns == 0 && offset < 0)
+                continue;
+            for (const double x : {QuarterTurns(turns, offset), QuarterTurns(turns + 1, -offset)}) {
+                error.Check(x, true);
+                error.Check(x, false);
+            }
+        }
+    }
+    std::mt19937_64 random(20261217);
+    for (int binade = -32; binade <= 62; ++binade) {
+        for (int i = 0; i < 400; ++i) {
+            const double x = std::ldexp(1 + static_cast<double>(random() >> 11) * 0x1p-53, binade);
+            error.Check(x, true);
+            error.Check(x, false);
+        }
+    }
+    EXPECT_GT(error.checked(), 75000);
+    RecordProperty("worst_error_over_band", std::to_string(error.worst()));
+    RecordProperty("worst_argument", std::to_string(error.worstArgument()));
+}
+
+// The arguments whose values lie closest to a rounding midpoint, which
+// docs/sine-cosine.md names (a data file beside this test, written by
+// scripts/make-sine-cosine-hard-cases): small x where the leading terms of
+// the series land exactly on a midpoint. Each must round right on both
+// paths, and where the midpoint lies within the fast path's band, the fast
+// path must leave the rounding to the exact one.
+TEST(SineCosineTest, HardestToRoundArgumentsOfTheAnalysis)
+{
+    std::ifstream file(PENDULUM_TEST_DATA_DIR "/sine_cosine_hard_cases.txt");
+    ASSERT_TRUE(file) << "cannot read the hard cases";
+    Mismatches mismatches;
+    int cases = 0;
+    int handedOver = 0;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string function, argument;
+        double log2Distance = 0;
+        ASSERT_TRUE(fields >> function >> argument >> log2Distance) << line;
+        const bool sine = function == "sin";
+        const double x = std::strtod(argument.c_str(), nullptr);
+        for (const double signedX : {x, -x}) {
+            mismatches.Check(signedX, sine, sine ? Sin(signedX) : Cos(signedX));
+            mismatches.Check(signedX, sine, sine ? detail::ExactSin(signedX) : detail::ExactCos(signedX));
+        }
+        const detail::FastApproximation fast = detail::FastApproximationOf(x, sine);
+        ASSERT_TRUE(fast.available) << line;
+        if (std::exp2(log2Distance) < static_cast<double>(fast.band) * 0x1p-64) {
+            EXPECT_FALSE(fast.decided) << line;
+            ++handedOver;
+        }
+        ++cases;
+    }
+    EXPECT_EQ(mismatches.count, 0);
+    EXPECT_GT(cases, 1000);
+    EXPECT_GT(handedOver, 500);
 }
 
 }  // namespace
