@@ -161,6 +161,14 @@ constexpr Unpacked Unpack(SoftExtended x)
     u.negative = (x.SignAndExponent() & 0x8000) != 0;
     const int biased = x.SignAndExponent() & 0x7fff;
     const std::uint64_t significand = x.Significand();
+    if (biased != 0 && (significand & kIntegerBit) == 0) {
+        // Without the integer bit, an encoding the x87 refuses as an invalid
+        // operand: an unnormal, a pseudo-zero, a pseudo-infinity or a
+        // pseudo-NaN.
+        u.kind = Kind::NaN;
+        u.unsupported = true;
+        return u;
+    }
     if (biased == 0x7fff) {
         u.kind = (significand << 1) == 0 ? Kind::Infinity : Kind::NaN;
         u.significand = significand;
@@ -168,11 +176,6 @@ constexpr Unpacked Unpack(SoftExtended x)
     }
     if (significand == 0) {
         u.kind = Kind::Zero;
-        return u;
-    }
-    if (biased != 0 && (significand & kIntegerBit) == 0) {
-        u.kind = Kind::NaN;  // an unnormal: the x87 refuses it as an invalid operand
-        u.unsupported = true;
         return u;
     }
     // A denormal (or pseudo-denormal) counts with the smallest exponent.
@@ -280,8 +283,9 @@ constexpr SoftExtended PackExtendedGeneral(bool negative, U128 m, int exponent, 
     return PackExtendedGeneral(negative, m, exponent, sticky);
 }
 
-// The NaN an operation with a NaN operand gives: the operand quieted; of two,
-// the one with the larger significand.
+// The NaN an operation with a NaN operand gives, as the x87 chooses it: the
+// operand quieted; of two, the quiet one if only one is, else the one with
+// the larger significand, and on a tie the positive one.
 constexpr SoftExtended PropagateNaN(const Unpacked& a, SoftExtended x, const Unpacked& b, SoftExtended y)
 {
     if (a.unsupported || b.unsupported)
@@ -289,8 +293,15 @@ constexpr SoftExtended PropagateNaN(const Unpacked& a, SoftExtended x, const Unp
     const auto quiet = [](SoftExtended v) {
         return SoftExtended::FromBits(v.SignAndExponent(), v.Significand() | kQuietBit);
     };
-    if (a.kind == Kind::NaN && b.kind == Kind::NaN)
-        return (x.Significand() | kQuietBit) >= (y.Significand() | kQuietBit) ? quiet(x) : quiet(y);
+    if (a.kind == Kind::NaN && b.kind == Kind::NaN) {
+        const bool xQuiet = (x.Significand() & kQuietBit) != 0;
+        const bool yQuiet = (y.Significand() & kQuietBit) != 0;
+        if (xQuiet != yQuiet)
+            return xQuiet ? x : y;
+        if (x.Significand() != y.Significand())
+            return x.Significand() > y.Significand() ? quiet(x) : quiet(y);
+        return (x.SignAndExponent() & 0x8000) == 0 ? quiet(x) : quiet(y);
+    }
     return a.kind == Kind::NaN ? quiet(x) : quiet(y);
 }
 

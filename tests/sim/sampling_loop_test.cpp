@@ -190,6 +190,29 @@ TEST(SamplingLoopTest, ChaoticRunWithCorrectlyRoundedSineAndCosineIsBitExact)
     EXPECT_EQ(state.drivePhase, 200.00004665813645);
 }
 
+// The first step's sine takes 0x1.6c6cbc45dc8dep-3, the double nearest
+// 29 pi/512, where a sine that lost the leading 1 of its remainder series
+// once gave an invalid encoding: the x87 stopped at step 0, the software type
+// ran on with a sine of 0. Both must now run the whole way to these doubles.
+TEST(SamplingLoopTest, RunThroughATableNodeIsBitExact)
+{
+    FieldTexts texts = DefaultFieldTexts();
+    texts[0] = "0.17794177039473438";
+    texts[1] = "0";
+    const RunParameters parameters = ReadRunParameters(texts);
+    PendulumState first = MakePendulumState(parameters);
+    StepPendulum(first, MakeStepFactors(parameters));
+    ASSERT_EQ(first.theta, 0x1.6c6cbc45dc8dep-3);
+    PlotSchedule schedule = MakePlotSchedule(parameters);
+    PendulumState state = MakePendulumState(parameters);
+    std::int64_t reports = 0;
+    RunSamplingLoop(parameters, schedule, state, [&](const StepReport&) { ++reports; });
+    EXPECT_EQ(reports, 2000001);
+    EXPECT_EQ(state.theta, -16.987889428709444);
+    EXPECT_EQ(state.omega, 0.38630247368463466);
+    EXPECT_EQ(state.drivePhase, 133.3333866683584);
+}
+
 TEST(SamplingLoopTest, MappingFailureEndsTheRunInStep56)
 {
     RunParameters parameters = Defaults();

@@ -7,9 +7,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "sim/extended.h"
 #include "sim/soft_extended.h"
@@ -38,6 +40,14 @@ SoftExtended Soft(long double value)
     return SoftExtended::FromBits(top, significand);
 }
 
+std::string Bits(SoftExtended x)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04x:%016llx", static_cast<unsigned>(x.SignAndExponent()),
+                  static_cast<unsigned long long>(x.Significand()));
+    return text;
+}
+
 bool SameBits(SoftExtended soft, long double hardware)
 {
     const SoftExtended expected = Soft(hardware);
@@ -53,7 +63,7 @@ public:
     {
         const std::uint16_t sign = (random_() & 1) != 0 ? 0x8000 : 0;
         const std::uint64_t bits = random_();
-        switch (random_() % 10) {
+        switch (random_() % 12) {
         case 0:  // zeros of either sign
             return SoftExtended::FromBits(sign, 0);
         case 1:  // subnormal and tiny normal extended values
@@ -77,6 +87,26 @@ public:
             return SoftExtended(static_cast<double>(static_cast<std::int64_t>(bits)) * 0x1p-40);
         case 6:  // the infinities
             return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | 0x7fff), std::uint64_t{1} << 63);
+        case 8:  // NaNs, quiet and signalling, with payloads that often tie
+        {
+            const std::uint64_t payload = random_() % 2 == 0 ? bits >> 2 : random_() % 4;
+            const std::uint64_t quiet = random_() % 2 == 0 ? std::uint64_t{1} << 62 : 0;
+            return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | 0x7fff),
+                                          (std::uint64_t{1} << 63) | quiet | (payload == 0 && quiet == 0 ? 1 : payload));
+        }
+        case 9:  // encodings the x87 refuses: no integer bit where it belongs (unnormals,
+                 // pseudo-zeros, pseudo-infinities, pseudo-NaNs), and pseudo-denormals it takes
+            switch (random_() % 4) {
+            case 0:
+                return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | (1 + random_() % 0x7ffe)), 0);
+            case 1:
+                return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | (1 + random_() % 0x7ffe)), bits >> 1);
+            case 2:
+                return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | 0x7fff),
+                                              random_() % 2 == 0 ? 0 : bits >> 1);
+            default:
+                return SoftExtended::FromBits(sign, bits | (std::uint64_t{1} << 63));
+            }
         default:  // any normal extended value of moderate size
             return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | (16383 + random_() % 4000 - 2000)),
                                           bits | (std::uint64_t{1} << 63));
@@ -109,8 +139,8 @@ TEST(SoftExtendedTest, ArithmeticMatchesTheX87BitForBit)
         for (const auto& result : results) {
             if (!SameBits(result.soft, result.hardware)) {
                 ++mismatches;
-                ADD_FAILURE() << std::hexfloat << x << " " << result.name << " " << y << ": soft "
-                              << Hardware(result.soft) << ", x87 " << result.hardware;
+                ADD_FAILURE() << Bits(a) << " " << result.name << " " << Bits(b) << ": soft " << Bits(result.soft)
+                              << ", x87 " << Bits(Soft(result.hardware));
             }
         }
         if ((a < b) != (x < y) || (a == b) != (x == y) || (a <= b) != (x <= y)) {
