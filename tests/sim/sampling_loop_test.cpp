@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/sampling_loop.h"
@@ -173,44 +174,56 @@ TEST(SamplingLoopTest, DefaultRunIsBitExact)
     EXPECT_EQ(schedule.nextPlotStep, 47 * 35001);
 }
 
-// A long chaotic run whose last omega bit depends on the sine and cosine
-// being correctly rounded: the x87 fsincos instruction ends it at
-// omega -1.2258487451352063.
-TEST(SamplingLoopTest, ChaoticRunWithCorrectlyRoundedSineAndCosineIsBitExact)
+// Whole runs that end on stored doubles, on every platform and either kind
+// of Extended:
+// - a long chaotic run whose last omega bit depends on the sine and cosine
+//   being correctly rounded: the x87 fsincos instruction ends it at omega
+//   -1.2258487451352063;
+// - a run whose first sine takes 0x1.6c6cbc45dc8dep-3, the double nearest
+//   29 pi/512, where a sine that lost the leading 1 of its remainder series
+//   once gave an invalid encoding: the x87 stopped at step 0, the software
+//   type ran on with a sine of 0.
+struct FinalStateCase {
+    const char* name;
+    std::vector<std::pair<int, const char*>> texts;  // field index, text
+    double theta, omega, drivePhase;
+};
+
+class FinalStateTest : public testing::TestWithParam<FinalStateCase> {};
+
+TEST_P(FinalStateTest, EndsOnStoredDoubles)
 {
     FieldTexts texts = DefaultFieldTexts();
-    texts[5] = "1.48";
-    texts[6] = "3000000";
+    for (const auto& [index, text] : GetParam().texts)
+        texts[static_cast<std::size_t>(index)] = text;
     const RunParameters parameters = ReadRunParameters(texts);
     PlotSchedule schedule = MakePlotSchedule(parameters);
     PendulumState state = MakePendulumState(parameters);
-    RunSamplingLoop(parameters, schedule, state, [](const StepReport&) {});
-    EXPECT_EQ(state.theta, -193.13060476577596);
-    EXPECT_EQ(state.omega, -1.2258487451352065);
-    EXPECT_EQ(state.drivePhase, 200.00004665813645);
+    std::int64_t reports = 0;
+    RunSamplingLoop(parameters, schedule, state, [&](const StepReport&) { ++reports; });
+    EXPECT_EQ(reports, parameters.stepCount + std::int64_t{1});
+    EXPECT_EQ(state.theta, GetParam().theta);
+    EXPECT_EQ(state.omega, GetParam().omega);
+    EXPECT_EQ(state.drivePhase, GetParam().drivePhase);
 }
 
-// The first step's sine takes 0x1.6c6cbc45dc8dep-3, the double nearest
-// 29 pi/512, where a sine that lost the leading 1 of its remainder series
-// once gave an invalid encoding: the x87 stopped at step 0, the software type
-// ran on with a sine of 0. Both must now run the whole way to these doubles.
-TEST(SamplingLoopTest, RunThroughATableNodeIsBitExact)
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FinalStateTest,
+    testing::Values(FinalStateCase{"ChaoticAt148", {{5, "1.48"}, {6, "3000000"}}, -193.13060476577596,
+                                   -1.2258487451352065, 200.00004665813645},
+                    FinalStateCase{"ThroughATableNode", {{0, "0.17794177039473438"}, {1, "0"}}, -16.987889428709444,
+                                   0.38630247368463466, 133.3333866683584}),
+    [](const testing::TestParamInfo<FinalStateCase>& info) { return std::string(info.param.name); });
+
+TEST(SamplingLoopTest, TheTableNodeRunTakesTheNodeInItsFirstStep)
 {
     FieldTexts texts = DefaultFieldTexts();
     texts[0] = "0.17794177039473438";
     texts[1] = "0";
     const RunParameters parameters = ReadRunParameters(texts);
-    PendulumState first = MakePendulumState(parameters);
-    StepPendulum(first, MakeStepFactors(parameters));
-    ASSERT_EQ(first.theta, 0x1.6c6cbc45dc8dep-3);
-    PlotSchedule schedule = MakePlotSchedule(parameters);
     PendulumState state = MakePendulumState(parameters);
-    std::int64_t reports = 0;
-    RunSamplingLoop(parameters, schedule, state, [&](const StepReport&) { ++reports; });
-    EXPECT_EQ(reports, 2000001);
-    EXPECT_EQ(state.theta, -16.987889428709444);
-    EXPECT_EQ(state.omega, 0.38630247368463466);
-    EXPECT_EQ(state.drivePhase, 133.3333866683584);
+    StepPendulum(state, MakeStepFactors(parameters));
+    EXPECT_EQ(state.theta, 0x1.6c6cbc45dc8dep-3);
 }
 
 TEST(SamplingLoopTest, MappingFailureEndsTheRunInStep56)
