@@ -3,7 +3,7 @@
 // The classic regime the study benchmarks measure: the default start (1, 1),
 // q = 2, drive frequency 2/3, the amplitude varied.
 
-#include "sim/run_parameters.h"
+#include "pendulum/sim/run_parameters.h"
 
 namespace pendulum {
 

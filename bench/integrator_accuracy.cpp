@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "bench/classic_pendulum.h"
-#include "study/study_runs.h"
+#include "pendulum/study/lyapunov.h"
+#include "pendulum/study/section.h"
 
 namespace pendulum {
 namespace {

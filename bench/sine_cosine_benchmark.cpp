@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/x87_trig.h"
-#include "sim/sine_cosine.h"
+#include "pendulum/sim/sine_cosine.h"
 #include "sim/sine_cosine_detail.h"
 
 namespace pendulum {

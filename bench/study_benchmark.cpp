@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <thread>
 
-#include "sim/parameter_sweep.h"
+#include "pendulum/study/sweep.h"
 #include "bench/classic_pendulum.h"
-#include "study/study_runs.h"
+#include "pendulum/study/lyapunov.h"
+#include "pendulum/study/section.h"
 
 namespace pendulum {
 namespace {

@@ -3,7 +3,7 @@
 // The x87's own sine and cosine instructions, for comparison with the
 // correctly rounded functions; they need long double to be the x87 format.
 
-#include "sim/extended.h"
+#include "pendulum/sim/extended.h"
 
 namespace pendulum {
 

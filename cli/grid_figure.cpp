@@ -8,8 +8,8 @@
 
 #include "cli/plot_options.h"
 #include "run/csv_rows.h"
-#include "sim/run_fields.h"
-#include "sim/text_conversion.h"
+#include "pendulum/sim/run_fields.h"
+#include "pendulum/sim/text_conversion.h"
 
 namespace pendulum {
 namespace {

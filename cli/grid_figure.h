@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/study_figure.h"
-#include "study/cell_outcome.h"
+#include "pendulum/study/cell_outcome.h"
 
 namespace pendulum {
 

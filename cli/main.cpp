@@ -24,7 +24,7 @@
 #include "plot/plot_area_image.h"
 #include "run/error_box_text.h"
 #include "run/run_simulation.h"
-#include "sim/run_errors.h"
+#include "pendulum/sim/run_errors.h"
 
 namespace pendulum {
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "sim/run_fields.h"
+#include "pendulum/sim/run_fields.h"
 
 namespace pendulum {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/run_parameters.h"
+#include "pendulum/sim/run_parameters.h"
 
 namespace pendulum {
 

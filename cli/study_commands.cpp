@@ -24,12 +24,13 @@
 #include "cli/study_figure.h"
 #include "cli/terminal_progress.h"
 #include "run/error_box_text.h"
-#include "sim/parameter_sweep.h"
-#include "sim/run_errors.h"
-#include "sim/run_fields.h"
-#include "study/cell_outcome.h"
-#include "study/period_detection.h"
-#include "study/study_runs.h"
+#include "pendulum/study/sweep.h"
+#include "pendulum/sim/run_errors.h"
+#include "pendulum/sim/run_fields.h"
+#include "pendulum/study/cell_outcome.h"
+#include "pendulum/study/period_detection.h"
+#include "pendulum/study/lyapunov.h"
+#include "pendulum/study/section.h"
 
 namespace pendulum {
 namespace {

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "cli/plot_options.h"
-#include "sim/run_fields.h"
-#include "study/study_integrator.h"
+#include "pendulum/sim/run_fields.h"
+#include "pendulum/study/integrator.h"
 
 namespace pendulum {
 namespace {

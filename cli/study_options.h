@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/plot_options.h"
-#include "sim/run_parameters.h"
+#include "pendulum/sim/run_parameters.h"
 
 namespace pendulum {
 

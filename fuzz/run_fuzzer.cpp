@@ -16,7 +16,7 @@
 #include "plot/plot_canvas.h"
 #include "plot/plot_frame.h"
 #include "run/run_simulation.h"
-#include "sim/text_conversion.h"
+#include "pendulum/sim/text_conversion.h"
 
 namespace {
 

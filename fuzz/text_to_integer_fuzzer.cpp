@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz/check.h"
-#include "sim/text_conversion.h"
+#include "pendulum/sim/text_conversion.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/check.h"
-#include "sim/extended.h"
-#include "sim/text_conversion.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/text_conversion.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "sim/extended.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/extended_literal.h"
 
 namespace pendulum {
 namespace {

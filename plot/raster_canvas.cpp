@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "plot/line_pixels.h"
-#include "sim/extended.h"
+#include "pendulum/sim/extended.h"
 
 namespace pendulum {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/sampling_loop.h"
+#include "pendulum/sim/sampling_loop.h"
 
 namespace pendulum {
 

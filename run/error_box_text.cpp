@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "sim/run_errors.h"
+#include "pendulum/sim/run_errors.h"
 
 namespace pendulum {
 

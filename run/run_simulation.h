@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "run/run_window.h"
-#include "sim/pendulum_stepper.h"
-#include "sim/run_parameters.h"
-#include "sim/sampling_loop.h"
+#include "pendulum/sim/pendulum_stepper.h"
+#include "pendulum/sim/run_parameters.h"
+#include "pendulum/sim/sampling_loop.h"
 
 namespace pendulum {
 

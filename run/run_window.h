@@ -3,7 +3,7 @@
 #include <string>
 
 #include "plot/plot_canvas.h"
-#include "sim/run_parameters.h"
+#include "pendulum/sim/run_parameters.h"
 
 namespace pendulum {
 

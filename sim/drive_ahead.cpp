@@ -1,7 +1,7 @@
-#include "drive_ahead.h"
+#include "pendulum/sim/drive_ahead.h"
 
-#include "pendulum_stepper.h"
-#include "run_errors.h"
+#include "pendulum/sim/pendulum_stepper.h"
+#include "pendulum/sim/run_errors.h"
 
 namespace pendulum {
 

@@ -1,4 +1,4 @@
-#include "extended.h"
+#include "pendulum/sim/extended.h"
 
 namespace pendulum {
 

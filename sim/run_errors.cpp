@@ -1,4 +1,4 @@
-#include "run_errors.h"
+#include "pendulum/sim/run_errors.h"
 
 namespace pendulum {
 

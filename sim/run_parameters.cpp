@@ -1,6 +1,6 @@
-#include "run_parameters.h"
+#include "pendulum/sim/run_parameters.h"
 
-#include "run_fields.h"
+#include "pendulum/sim/run_fields.h"
 
 namespace pendulum {
 

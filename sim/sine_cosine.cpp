@@ -1,4 +1,4 @@
-#include "sine_cosine.h"
+#include "pendulum/sim/sine_cosine.h"
 #include "sine_cosine_detail.h"
 
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "wide_product.h"
+#include "pendulum/sim/wide_product.h"
 
 // docs/sine-cosine.md derives every error bound used here; the comments name
 // the bounds, the page proves them.

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "extended.h"
+#include "pendulum/sim/extended.h"
 
 namespace pendulum::detail {
 

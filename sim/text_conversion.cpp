@@ -1,4 +1,5 @@
-#include "text_conversion.h"
+#include "pendulum/sim/text_conversion.h"
+#include "pendulum/sim/extended_literal.h"
 
 #include <array>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "study/cell_outcome.h"
+#include "pendulum/study/cell_outcome.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "study/period_detection.h"
+#include "pendulum/study/period_detection.h"
 
 namespace pendulum {
 

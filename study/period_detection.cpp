@@ -1,4 +1,4 @@
-#include "study/period_detection.h"
+#include "pendulum/study/period_detection.h"
 
 #include <cmath>
 #include <numbers>

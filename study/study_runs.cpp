@@ -1,4 +1,7 @@
-#include "study/study_runs.h"
+#include "pendulum/study/lyapunov.h"
+#include "pendulum/study/section.h"
+#include "study/exact_lyapunov.h"
+#include "study/exact_section.h"
 
 #include <boost/numeric/odeint.hpp>
 
@@ -6,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/run_errors.h"
+#include "pendulum/sim/run_errors.h"
 #include "study/driven_pendulum_system.h"
 #include "study/upper_vector_state.h"
 

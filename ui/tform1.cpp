@@ -24,7 +24,7 @@
 #include "plot/window_geometry.h"
 #include "run/csv_rows.h"
 #include "run/run_simulation.h"
-#include "sim/run_fields.h"
+#include "pendulum/sim/run_fields.h"
 #include "ui/application.h"
 #include "ui/readoutedit.h"
 #include "ui/surfacelabel.h"

@@ -13,7 +13,7 @@
 
 #include "plot/raster_canvas.h"
 #include "run/run_window.h"
-#include "sim/sampling_loop.h"
+#include "pendulum/sim/sampling_loop.h"
 #include "ui/windowcanvas.h"
 
 class QContextMenuEvent;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/run_fields.h"
+#include "pendulum/sim/run_fields.h"
 #include "web/page_window.h"
 
 // clang-format off

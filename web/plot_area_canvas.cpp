@@ -4,7 +4,7 @@
 
 #include "plot/line_pixels.h"
 #include "plot/window_geometry.h"
-#include "sim/extended.h"
+#include "pendulum/sim/extended.h"
 
 namespace pendulum {
 

@@ -2,7 +2,7 @@
 // the same final doubles as "Run" in the window.
 #include <cstdio>
 
-#include "sim/sampling_loop.h"
+#include "pendulum/sim/sampling_loop.h"
 
 int main()
 {

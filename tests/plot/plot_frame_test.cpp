@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "plot/plot_frame.h"
-#include "sim/run_errors.h"
+#include "pendulum/sim/run_errors.h"
 #include "tests/support/recording_canvas.h"
 
 namespace pendulum {

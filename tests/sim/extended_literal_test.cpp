@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "sim/extended.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/extended_literal.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

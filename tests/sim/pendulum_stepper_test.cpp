@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "sim/pendulum_stepper.h"
+#include "pendulum/sim/pendulum_stepper.h"
 
 namespace pendulum {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sim/run_parameters.h"
+#include "pendulum/sim/run_parameters.h"
 
 namespace pendulum {
 namespace {

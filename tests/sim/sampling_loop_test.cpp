@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/sampling_loop.h"
+#include "pendulum/sim/sampling_loop.h"
 
 namespace pendulum {
 namespace {

@@ -22,7 +22,7 @@
 #include <set>
 #include <vector>
 
-#include "sim/sine_cosine.h"
+#include "pendulum/sim/sine_cosine.h"
 #include "sim/sine_cosine_detail.h"
 #include "tests/support/sine_cosine_oracle.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/sine_cosine.h"
+#include "pendulum/sim/sine_cosine.h"
 #include "sim/sine_cosine_detail.h"
 #include "tests/support/sine_cosine_oracle.h"
 

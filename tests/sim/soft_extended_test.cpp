@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "sim/extended.h"
-#include "sim/soft_extended.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/soft_extended.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

@@ -6,8 +6,9 @@
 #include <random>
 #include <string>
 
-#include "sim/extended.h"
-#include "sim/text_conversion.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/extended_literal.h"
+#include "pendulum/sim/text_conversion.h"
 
 namespace pendulum {
 namespace {

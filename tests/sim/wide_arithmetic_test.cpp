@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "sim/soft_extended.h"
-#include "sim/wide_product.h"
+#include "pendulum/sim/soft_extended.h"
+#include "pendulum/sim/wide_product.h"
 
 namespace pendulum {
 namespace {

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "study/period_detection.h"
-#include "study/study_runs.h"
+#include "pendulum/study/period_detection.h"
+#include "pendulum/study/lyapunov.h"
+#include "pendulum/study/section.h"
 
 namespace pendulum {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/extended.h"
+#include "pendulum/sim/extended.h"
 
 namespace pendulum {
 

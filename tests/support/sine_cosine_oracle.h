@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-#include "sim/extended.h"
+#include "pendulum/sim/extended.h"
 #include "tests/support/extended_text.h"
 
 namespace pendulum {

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "sim/run_errors.h"
+#include "pendulum/sim/run_errors.h"
 #include "ui/application.h"
 #include "ui/tform1.h"
 

@@ -11,8 +11,8 @@
 #include "plot/raster_canvas.h"
 #include "plot/window_geometry.h"
 #include "run/run_simulation.h"
-#include "sim/run_errors.h"
-#include "sim/run_fields.h"
+#include "pendulum/sim/run_errors.h"
+#include "pendulum/sim/run_fields.h"
 #include "web/page_window.h"
 
 namespace pendulum {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plot/window_geometry.h"
-#include "sim/run_fields.h"
+#include "pendulum/sim/run_fields.h"
 #include "web/page_window.h"
 
 namespace pendulum {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/lyapunov.h"
-#include "sim/poincare_section.h"
+#include "study/exact_lyapunov.h"
+#include "study/exact_section.h"
 #include "tests/support/clusters.h"
 
 namespace pendulum {

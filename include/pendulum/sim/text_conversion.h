@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "extended.h"
+#include "pendulum/sim/extended.h"
 
 namespace pendulum {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "extended.h"
+#include "pendulum/sim/extended.h"
 
 namespace pendulum {
 

@@ -1,4 +1,4 @@
-#include "study/study_integrator.h"
+#include "pendulum/study/integrator.h"
 
 #include <cstdio>
 

@@ -4,26 +4,14 @@
 #include <cstdint>
 #include <limits>
 
-#include "extended.h"
-#include "integrate_steps.h"
-#include "pendulum_stepper.h"
-#include "poincare_section.h"
-#include "run_parameters.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/integrate_steps.h"
+#include "pendulum/sim/pendulum_stepper.h"
+#include "pendulum/study/lyapunov.h"
+#include "study/exact_section.h"
+#include "pendulum/sim/run_parameters.h"
 
 namespace pendulum {
-
-struct LyapunovOptions {
-    std::int64_t skipPeriods = 100;       // transient before the tangent vectors start
-    std::int64_t periods = 1000;          // drive periods averaged over
-    std::int32_t renormalizeEvery = 100;  // steps between Gram-Schmidt renormalisations
-};
-
-struct LyapunovEstimate {
-    std::int64_t period = 0;  // periods averaged so far
-    double time = 0;          // time averaged over so far
-    double largest = 0;       // per unit of time
-    double sum = 0;           // of both exponents, per unit of time
-};
 
 // The sum of both exponents is the mean log of the Jacobian's determinant,
 // which for this step is the constant 1 - dt/q.
@@ -33,7 +21,6 @@ inline double ClosedFormExponentSum(double qualityFactor)
     return std::log(std::fabs(static_cast<double>(1 - Divide(dt, qualityFactor)))) / kTimeStep;
 }
 
-inline Extended DrivePeriod(double driveFrequency) { return kTwoPi / static_cast<Extended>(std::fabs(driveFrequency)); }
 
 // Both Lyapunov exponents of the stepped map from its exact tangent map:
 // with c = cos(theta after the step),

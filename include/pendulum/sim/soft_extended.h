@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "wide_product.h"
+#include "pendulum/sim/wide_product.h"
 
 namespace pendulum {
 

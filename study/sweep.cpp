@@ -1,10 +1,11 @@
-#include "parameter_sweep.h"
+#include "pendulum/study/sweep.h"
 
 #include <cmath>
 #include <string>
 
-#include "run_fields.h"
-#include "text_conversion.h"
+#include "pendulum/sim/run_fields.h"
+#include "pendulum/sim/text_conversion.h"
+#include "pendulum/sim/extended_literal.h"
 
 namespace pendulum {
 

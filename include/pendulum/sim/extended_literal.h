@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "extended.h"
-#include "soft_extended.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/soft_extended.h"
 
 namespace pendulum {
 

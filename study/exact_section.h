@@ -1,42 +1,20 @@
 #pragma once
 
+// The exact step's Poincare section: the core's own 80-bit stepper, with the
+// crossings interpolated between the two steps that bracket them.
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "extended.h"
-#include "integrate_steps.h"
-#include "pendulum_stepper.h"
-#include "run_parameters.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/integrate_steps.h"
+#include "pendulum/sim/pendulum_stepper.h"
+#include "pendulum/sim/run_parameters.h"
+#include "pendulum/study/section.h"
+#include "pendulum/sim/extended_literal.h"
 
 namespace pendulum {
-
-inline constexpr Extended kTwoPi = 6.283185307179586476925286766559005768_ext;
-inline constexpr Extended kPi = kTwoPi / 2;
-
-// An angle folded into (-pi, pi] with the true pi, for the study tools.
-inline double WrapToPi(Extended theta)
-{
-    Extended wrapped = theta - kTwoPi * static_cast<Extended>(RoundToInt64(theta / kTwoPi));
-    if (wrapped <= -kPi)
-        wrapped += kTwoPi;
-    if (wrapped > kPi)
-        wrapped -= kTwoPi;
-    return static_cast<double>(wrapped);
-}
-
-struct SectionOptions {
-    double phase = 0;              // drive phase of the section, radians
-    std::int64_t skipPeriods = 0;  // crossings left out as transient
-    std::int64_t periods = 100;    // crossings recorded
-};
-
-struct SectionPoint {
-    std::int64_t period = 0;  // 1 for the first crossing after the start
-    double theta = 0;         // wrapped to (-pi, pi]
-    double omega = 0;
-    double unwrappedTheta = 0;  // as integrated: how often it has turned over
-};
 
 // The drive phase of the n-th crossing (n from 1) after a start at
 // startPhase: the section phase moved to the first phase beyond the start

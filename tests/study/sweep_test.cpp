@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/parameter_sweep.h"
+#include "pendulum/study/sweep.h"
 
 namespace pendulum {
 namespace {

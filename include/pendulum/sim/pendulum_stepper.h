@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "extended.h"
-#include "run_parameters.h"
-#include "sine_cosine.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/extended_literal.h"
+#include "pendulum/sim/run_parameters.h"
+#include "pendulum/sim/sine_cosine.h"
 
 namespace pendulum {
 

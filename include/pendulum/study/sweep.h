@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "extended.h"
-#include "run_parameters.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/run_parameters.h"
 
 namespace pendulum {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "run_parameters.h"
+#include "pendulum/sim/run_parameters.h"
 
 namespace pendulum {
 

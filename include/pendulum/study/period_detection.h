@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "sim/poincare_section.h"
+#include "pendulum/study/section.h"
 
 namespace pendulum {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <thread>
 
-#include "extended.h"
+#include "pendulum/sim/extended.h"
 
 namespace pendulum {
 

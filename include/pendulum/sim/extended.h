@@ -16,8 +16,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "run_errors.h"
-#include "soft_extended.h"
+#include "pendulum/sim/run_errors.h"
+#include "pendulum/sim/soft_extended.h"
 
 #if defined(PENDULUM_SOFT_EXTENDED) || !(defined(__x86_64__) || defined(__i386__)) || LDBL_MANT_DIG != 64
 #define PENDULUM_EXTENDED_IS_SOFTWARE 1
@@ -192,4 +192,3 @@ void EnsureFloatEnvironment();
 
 }  // namespace pendulum
 
-#include "extended_literal.h"

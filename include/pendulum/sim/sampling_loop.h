@@ -5,11 +5,12 @@
 #include <exception>
 #include <optional>
 
-#include "drive_ahead.h"
-#include "extended.h"
-#include "integrate_steps.h"
-#include "pendulum_stepper.h"
-#include "run_parameters.h"
+#include "pendulum/sim/drive_ahead.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/extended_literal.h"
+#include "pendulum/sim/integrate_steps.h"
+#include "pendulum/sim/pendulum_stepper.h"
+#include "pendulum/sim/run_parameters.h"
 
 namespace pendulum {
 

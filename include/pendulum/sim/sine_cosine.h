@@ -9,7 +9,7 @@
 // same bits wherever the extended type is emulated. docs/sine-cosine.md
 // proves the error bounds they rest on.
 
-#include "extended.h"
+#include "pendulum/sim/extended.h"
 
 namespace pendulum {
 

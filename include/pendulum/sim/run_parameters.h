@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "extended.h"
-#include "text_conversion.h"
+#include "pendulum/sim/extended.h"
+#include "pendulum/sim/extended_literal.h"
+#include "pendulum/sim/text_conversion.h"
 
 namespace pendulum {
 
