@@ -6,7 +6,7 @@
 #include <map>
 #include <numbers>
 
-#include "cli/plot_options.h"
+#include "cli/command_line.h"
 #include "run/csv_rows.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/text_conversion.h"
@@ -29,12 +29,6 @@ constexpr double kSameAttractor = 1e-2;
 constexpr int kLongestOwnClass = 4;
 
 QColor PaletteColor(std::size_t index) { return kPalette[index % std::size(kPalette)]; }
-
-QString FieldWords(int field)
-{
-    const std::string_view words = kRunFields[static_cast<std::size_t>(field)].description;
-    return QString::fromLatin1(words.data(), static_cast<qsizetype>(words.size()));
-}
 
 std::optional<double> ReadNumber(std::string_view text)
 {
@@ -140,52 +134,6 @@ void ColorBasin(const std::vector<GridCell>& cells, std::vector<QColor>& colors,
 }
 
 }  // namespace
-
-double GridAxis::Value(std::int64_t index) const
-{
-    if (count <= 1)
-        return first;
-    return first + (last - first) * static_cast<double>(index) / static_cast<double>(count - 1);
-}
-
-double GridAxis::Spacing() const { return count <= 1 ? 1 : (last - first) / static_cast<double>(count - 1); }
-
-std::string GridAxis::Spec() const
-{
-    std::string text(kRunFields[static_cast<std::size_t>(field)].option);
-    text += '=';
-    AppendCsvNumber(text, first);
-    text += ':';
-    AppendCsvNumber(text, last);
-    text += ':' + std::to_string(count);
-    return text;
-}
-
-std::optional<GridAxis> ParseGridAxis(int field, std::string_view spec, std::string& error)
-{
-    const std::string option(kRunFields[static_cast<std::size_t>(field)].option);
-    const auto fail = [&] {
-        error = "'" + option + "=" + std::string(spec) +
-                "' needs FIRST:LAST:COUNT, COUNT a whole number from 1 to 100000 and LAST not below FIRST";
-        return std::nullopt;
-    };
-    const std::size_t colon = spec.find(':');
-    const std::size_t second = colon == std::string_view::npos ? colon : spec.find(':', colon + 1);
-    if (second == std::string_view::npos)
-        return fail();
-    GridAxis axis;
-    axis.field = field;
-    const std::optional<double> first = ReadNumber(spec.substr(0, colon));
-    const std::optional<double> last = ReadNumber(spec.substr(colon + 1, second - colon - 1));
-    const std::string_view countText = spec.substr(second + 1);
-    const auto [end, status] = std::from_chars(countText.data(), countText.data() + countText.size(), axis.count);
-    if (!first || !last || status != std::errc() || end != countText.data() + countText.size() || axis.count < 1 ||
-        axis.count > kMaxGridCount || *last < *first || (axis.count > 1 && *last == *first))
-        return fail();
-    axis.first = *first;
-    axis.last = *last;
-    return axis;
-}
 
 std::string GridHeader(GridKind kind, const GridAxis& x, const GridAxis& y, const std::string& integratorLine,
                        const QString& title)

@@ -12,38 +12,9 @@
 #include <vector>
 
 #include "cli/study_figure.h"
-#include "pendulum/study/cell_outcome.h"
+#include "pendulum/study/grid.h"
 
 namespace pendulum {
-
-enum class GridKind { Map, Basin };
-
-// COUNT values of a field from FIRST to LAST, ends included.
-struct GridAxis {
-    int field = -1;
-    double first = 0;
-    double last = 0;
-    std::int64_t count = 1;
-
-    double Value(std::int64_t index) const;
-    double Spacing() const;
-    // "force-amplitude=1:1.5:200", as the command line gives it.
-    std::string Spec() const;
-};
-
-inline constexpr std::int64_t kMaxGridCount = 100000;
-
-// "FIRST:LAST:COUNT", numbers with "."; nothing with error set otherwise.
-std::optional<GridAxis> ParseGridAxis(int field, std::string_view spec, std::string& error);
-
-struct GridCell {
-    std::int64_t iy = 0;
-    std::int64_t ix = 0;
-    double x = 0;
-    double y = 0;
-    CellOutcome outcome;
-    double lyapunov = 0;  // 0 where not computed
-};
 
 // The header lines a grid's CSV starts with (shard 1 only), the integrator
 // line and the figure's title included, so that the CSV alone redraws it.

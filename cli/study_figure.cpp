@@ -1,5 +1,7 @@
 #include "cli/study_figure.h"
 
+#include "pendulum/sim/run_fields.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -275,6 +277,12 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
                          title);
     }
     painter.restore();
+}
+
+QString FieldWords(int field)
+{
+    const std::string_view words = kRunFields[static_cast<std::size_t>(field)].description;
+    return QString::fromLatin1(words.data(), static_cast<qsizetype>(words.size()));
 }
 
 }  // namespace pendulum

@@ -58,4 +58,8 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
 // stand out and a dense cloud keeps its structure.
 double MarkerRadius(std::size_t pointCount);
 
+// A field in words, as its help text has it ("force amplitude"), for axis
+// titles.
+QString FieldWords(int field);
+
 }  // namespace pendulum

@@ -2,12 +2,46 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+
+#include "pendulum/study/period_detection.h"
+#include "pendulum/study/study_request.h"
 
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/text_conversion.h"
 #include "pendulum/sim/extended_literal.h"
 
 namespace pendulum {
+
+namespace {
+
+// The count of values from start to stop by step, or nothing when there is
+// no such range.
+std::optional<std::int64_t> ValueCount(double start, double stop, double step, bool& tooMany)
+{
+    tooMany = false;
+    if (!(step > 0) || stop < start)
+        return std::nullopt;
+    // A stop that start + k step misses by rounding alone still counts.
+    const Extended spans = (static_cast<Extended>(stop) - start) / step;
+    if (spans >= 1e15_ext) {
+        tooMany = true;
+        return std::nullopt;
+    }
+    return TruncToInt64(spans + 1e-9_ext) + 1;
+}
+
+}  // namespace
+
+SweepRange MakeSweepRange(double start, double stop, double step)
+{
+    bool tooMany = false;
+    const std::optional<std::int64_t> count = ValueCount(start, stop, step, tooMany);
+    if (!count)
+        throw StudyRequestError(tooMany ? "the sweep range has too many values"
+                                        : "the sweep range needs a positive step and a stop not below the start");
+    return {start, stop, step, *count};
+}
 
 SweepRange ParseSweepRange(std::string_view text, std::string_view decimalSeparator)
 {
@@ -19,13 +53,12 @@ SweepRange ParseSweepRange(std::string_view text, std::string_view decimalSepara
     range.start = StoreDouble(TextToReal(text.substr(0, first), decimalSeparator));
     range.stop = StoreDouble(TextToReal(text.substr(first + 1, second - first - 1), decimalSeparator));
     range.step = StoreDouble(TextToReal(text.substr(second + 1), decimalSeparator));
-    if (!(range.step > 0) || range.stop < range.start)
-        throw RunError("'" + std::string(text) + "' needs a positive step and a stop not below the start");
-    // A stop that start + k step misses by rounding alone still counts.
-    const Extended spans = (static_cast<Extended>(range.stop) - range.start) / range.step;
-    if (spans >= 1e15_ext)
-        throw RunError("'" + std::string(text) + "' has too many values");
-    range.count = TruncToInt64(spans + 1e-9_ext) + 1;
+    bool tooMany = false;
+    const std::optional<std::int64_t> count = ValueCount(range.start, range.stop, range.step, tooMany);
+    if (!count)
+        throw RunError("'" + std::string(text) +
+                       (tooMany ? "' has too many values" : "' needs a positive step and a stop not below the start"));
+    range.count = *count;
     return range;
 }
 
@@ -53,6 +86,80 @@ void SetRealField(RunParameters& parameters, int field, double value)
     if (!IsRealField(field))
         throw RunError("field " + std::to_string(field) + " is not a real field");
     parameters.*kRunFields[field].real = value;
+}
+
+void CheckSweepRequest(const SweepRequest& request)
+{
+    const std::int64_t periods = request.section.skipPeriods + request.section.periods;
+    if (kRunFields[static_cast<std::size_t>(request.field)].real == &RunParameters::driveFrequency) {
+        // The ends of the range have the longest periods, unless it passes 0,
+        // where that value fails on its own.
+        for (const double end : {request.range.start, SweepValue(request.range, request.range.count - 1)}) {
+            if (end != 0)
+                CheckStudyLength(end, periods, request.integrator);
+        }
+    } else {
+        CheckStudyLength(request.parameters.driveFrequency, periods, request.integrator);
+    }
+}
+
+namespace {
+
+SweepValueResult RunSweepValue(const SweepRequest& request, std::int64_t index, const std::optional<PendulumState>& from,
+                               PendulumState& end)
+{
+    SweepValueResult result;
+    result.index = index;
+    result.value = SweepValue(request.range, index);
+    result.continued = from.has_value();
+    RunParameters swept = request.parameters;
+    SetRealField(swept, request.field, result.value);
+    try {
+        end = RunSectionStudy(
+            swept, request.section, request.integrator, from.value_or(MakePendulumState(swept)),
+            [&](const SectionPoint& point) { result.points.push_back(point); }, [](std::int64_t) {});
+    } catch (const RunError& error) {
+        result.error = error.Message();
+    }
+    result.cycle = DetectPeriod(result.points, kMaxDetectedPeriod, request.periodTolerance);
+    return result;
+}
+
+}  // namespace
+
+SweepSummary RunSweep(const SweepRequest& request, const std::function<void(SweepValueResult&&)>& deliver)
+{
+    SweepSummary summary;
+    summary.values = ShardOf(request.range.count, request.shard, request.shards);
+    const std::int64_t count = summary.values.end - summary.values.begin;
+    const auto tally = [&](SweepValueResult&& value) {
+        summary.points += static_cast<std::int64_t>(value.points.size());
+        summary.failed += value.error ? 1 : 0;
+        deliver(std::move(value));
+    };
+    if (request.continuation != Continuation::None) {
+        // A chain: each value waits for the one before, in the order asked for.
+        summary.jobs = 1;
+        const bool up = request.continuation == Continuation::Up;
+        std::optional<PendulumState> from;
+        for (std::int64_t k = 0; k < count; ++k) {
+            const std::int64_t index = up ? summary.values.begin + k : summary.values.end - 1 - k;
+            PendulumState end;
+            SweepValueResult value = RunSweepValue(request, index, from, end);
+            from = value.error ? std::nullopt : std::optional(end);
+            tally(std::move(value));
+        }
+        return summary;
+    }
+    summary.jobs = EffectiveJobs(request.jobs, count);
+    RunOrdered(
+        summary.values, summary.jobs,
+        [&](std::int64_t index) {
+            PendulumState end;
+            return RunSweepValue(request, index, std::nullopt, end);
+        },
+        [&](std::int64_t, SweepValueResult&& value) { tally(std::move(value)); });
+    return summary;
 }
 
 }  // namespace pendulum

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "pendulum/sim/extended.h"
 #include "pendulum/sim/extended_literal.h"
@@ -47,6 +48,18 @@ inline Extended DrivePeriod(double driveFrequency) { return kTwoPi / static_cast
 
 using SectionPointSink = std::function<void(const SectionPoint&)>;
 using CrossingProgress = std::function<void(std::int64_t crossingsDone)>;
+
+// What sweeps and grids share: many sections at once, of which a shard is
+// computed, on up to `jobs` threads (no more than there are cores).
+struct SectionBatch {
+    RunParameters parameters;
+    SectionOptions section;
+    Integrator integrator;
+    double periodTolerance = 1e-3;  // points that repeat within this after p periods make the period p
+    int shard = 1;
+    int shards = 1;
+    int jobs = std::numeric_limits<int>::max();
+};
 
 // Runs the section from `start` (MakePendulumState for the parameters'
 // start; the state another run ended in, to continue it) and returns the

@@ -1,20 +1,21 @@
 #pragma once
 
-#include <algorithm>
-#include <atomic>
-#include <condition_variable>
+// Bifurcation sweeps: a Poincare section at each value of one real field,
+// run from the same start or continued from the value before, each value's
+// period detected.
+
 #include <cstdint>
-#include <deque>
-#include <exception>
-#include <mutex>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "pendulum/sim/extended.h"
 #include "pendulum/sim/run_parameters.h"
+#include "pendulum/study/integrator.h"
+#include "pendulum/study/ordered_runner.h"
+#include "pendulum/study/section.h"
 
 namespace pendulum {
 
@@ -28,18 +29,18 @@ struct SweepRange {
     std::int64_t count = 0;
 };
 
-// Reads "start:stop:step", each number as a field text is read. The step must
-// be positive and stop not below start. Throws EConvertError or RunError.
+// The range from start to stop by step: the step must be positive, stop not
+// below start, and the values fewer than 10^15. Throws StudyRequestError.
+SweepRange MakeSweepRange(double start, double stop, double step);
+
+// The same from "start:stop:step", each number as a field text is read.
+// Throws EConvertError or RunError, whose message quotes the text.
 SweepRange ParseSweepRange(std::string_view text, std::string_view decimalSeparator);
 
 double SweepValue(const SweepRange& range, std::int64_t index);
 
 // Shard k of n (k from 1) of count values: a contiguous block, the blocks in
 // shard order covering 0 .. count - 1 exactly once.
-struct IndexRange {
-    std::int64_t begin = 0;
-    std::int64_t end = 0;
-};
 IndexRange ShardOf(std::int64_t count, int shard, int shards);
 
 // The real fields of RunParameters by their index in reading order (the two
@@ -47,116 +48,45 @@ IndexRange ShardOf(std::int64_t count, int shard, int shards);
 bool IsRealField(int field);
 void SetRealField(RunParameters& parameters, int field, double value);
 
-// The threads worth running for count values: what was asked, but no more
-// than there are cores or values, and at least one.
-inline int EffectiveJobs(int requested, std::int64_t count)
-{
-    const std::int64_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::clamp<std::int64_t>(requested, 1, std::max<std::int64_t>(1, std::min(count, cores))));
-}
+// Which way a continued sweep walks its range.
+enum class Continuation { None, Up, Down };
 
-// Computes compute(i) for every i of the range on up to `jobs` threads and
-// hands each result to deliver(i, result) on the calling thread, in index
-// order, so the output is the same whatever the number of jobs. If compute
-// (out of memory, say) or deliver throws, the workers are stopped and joined
-// and the exception passes to the caller.
-template <class Compute, class Deliver>
-void RunOrdered(IndexRange range, int jobs, Compute&& compute, Deliver&& deliver)
-{
-    using Result = decltype(compute(std::int64_t{}));
-    const std::int64_t count = std::max<std::int64_t>(range.end - range.begin, 0);
-    jobs = EffectiveJobs(jobs, count);
-    if (jobs == 1) {
-        for (std::int64_t i = range.begin; i < range.end; ++i)
-            deliver(i, compute(i));
-        return;
-    }
+// A sweep: `field` takes the range's values (the shard's block of them), the
+// rest of `parameters` stays.
+struct SweepRequest : SectionBatch {
+    int field = 0;
+    SweepRange range;
+    Continuation continuation = Continuation::None;
+};
 
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::condition_variable roomLeft;
-    std::deque<std::optional<Result>> window;  // results from `delivered` on
-    std::int64_t delivered = range.begin;
-    std::int64_t next = range.begin;
-    bool stop = false;
-    std::exception_ptr failure;  // from a worker's compute
-    // Bounded look-ahead keeps memory flat when one slow value holds up the
-    // output.
-    const std::int64_t lookAhead = 4LL * jobs;
+// One value's section, as it ends: its points, the period detected (0 for
+// none), and the run's error message when the value failed (with the
+// points it got before).
+struct SweepValueResult {
+    std::int64_t index = 0;
+    double value = 0;
+    bool continued = false;  // started where the value before ended
+    int cycle = 0;
+    std::vector<SectionPoint> points;
+    std::optional<std::string> error;
+};
 
-    const auto worker = [&] {
-        EnsureFloatEnvironment();
-        for (;;) {
-            std::int64_t index;
-            {
-                std::unique_lock lock(mutex);
-                roomLeft.wait(lock, [&] { return stop || next < delivered + lookAhead; });
-                if (stop || next >= range.end)
-                    return;
-                index = next++;
-            }
-            try {
-                Result result = compute(index);
-                std::lock_guard lock(mutex);
-                const auto slot = static_cast<std::size_t>(index - delivered);
-                if (window.size() <= slot)
-                    window.resize(slot + 1);
-                window[slot].emplace(std::move(result));
-            } catch (...) {
-                std::lock_guard lock(mutex);
-                if (!failure)
-                    failure = std::current_exception();
-                stop = true;
-            }
-            ready.notify_one();
-        }
-    };
+struct SweepSummary {
+    IndexRange values;  // the shard's
+    int jobs = 1;
+    std::int64_t points = 0;
+    std::int64_t failed = 0;
+};
 
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(jobs));
-    for (int j = 0; j < jobs; ++j) {
-        try {
-            threads.emplace_back(worker);
-        } catch (const std::system_error&) {
-            break;  // the system allows fewer threads: work with those
-        }
-    }
-    if (threads.empty()) {
-        for (std::int64_t i = range.begin; i < range.end; ++i)
-            deliver(i, compute(i));
-        return;
-    }
-    const auto stopAndJoin = [&] {
-        {
-            std::lock_guard lock(mutex);
-            stop = true;
-        }
-        roomLeft.notify_all();
-        for (std::thread& thread : threads)
-            thread.join();
-    };
+// Checks a request up front: a drive period of less than one exact step, or a
+// study of more than 2^40 of them anywhere in the range, is a typo rather
+// than a plan. Throws StudyRequestError.
+void CheckSweepRequest(const SweepRequest& request);
 
-    try {
-        for (std::int64_t index = range.begin; index < range.end; ++index) {
-            std::optional<Result> result;
-            {
-                std::unique_lock lock(mutex);
-                ready.wait(lock, [&] { return failure || (!window.empty() && window.front().has_value()); });
-                if (failure)
-                    std::rethrow_exception(failure);
-                result = std::move(window.front());
-                window.pop_front();
-                ++delivered;
-            }
-            // One more index may start: one worker is enough to wake.
-            roomLeft.notify_one();
-            deliver(index, std::move(*result));
-        }
-    } catch (...) {
-        stopAndJoin();
-        throw;
-    }
-    stopAndJoin();
-}
+// Runs a checked request and hands each value to deliver on the calling
+// thread, in the order the values are run: by index, or by the walk of a
+// continuation. A continuation runs on one thread; after a failed value it
+// starts afresh from the fields.
+SweepSummary RunSweep(const SweepRequest& request, const std::function<void(SweepValueResult&&)>& deliver);
 
 }  // namespace pendulum

@@ -3,15 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "cli/plot_options.h"
+#include "cli/command_line.h"
+#include "cli/command_table.h"
 
 namespace pendulum {
 namespace {
 
-std::optional<PlotOptions> Parse(std::vector<std::string> arguments, std::string* error = nullptr)
+std::optional<CommandArguments> Parse(std::vector<std::string> arguments, std::string* error = nullptr,
+                                      const CommandDescriptor& command = PlainRunCommand())
 {
     std::string message;
-    std::optional<PlotOptions> options = ParsePlotOptions(arguments, message);
+    std::optional<CommandArguments> options = ParseCommandLine(command, arguments, message);
     if (error)
         *error = message;
     return options;
@@ -19,7 +21,7 @@ std::optional<PlotOptions> Parse(std::vector<std::string> arguments, std::string
 
 TEST(PlotOptionsTest, NoArgumentsKeepTheDefaultTexts)
 {
-    const std::optional<PlotOptions> options = Parse({});
+    const std::optional<CommandArguments> options = Parse({});
     ASSERT_TRUE(options);
     EXPECT_EQ(options->fields, DefaultFieldTexts());
     EXPECT_FALSE(options->decimalSeparator);
@@ -34,7 +36,7 @@ TEST(PlotOptionsTest, EachFieldOptionSetsItsFieldInReadingOrder)
                                  "--plot-rate",   "--quality-factor", "--force-amplitude",
                                  "--step-count",  "--omitted-steps",  "--vertical-scale"};
     for (int field = 0; field < kFieldCount; ++field) {
-        const std::optional<PlotOptions> options = Parse({names[field], "text"});
+        const std::optional<CommandArguments> options = Parse({names[field], "text"});
         ASSERT_TRUE(options) << names[field];
         FieldTexts expected = DefaultFieldTexts();
         expected[static_cast<std::size_t>(field)] = "text";
@@ -44,7 +46,7 @@ TEST(PlotOptionsTest, EachFieldOptionSetsItsFieldInReadingOrder)
 
 TEST(PlotOptionsTest, TakesValuesByteForByteInBothForms)
 {
-    const std::optional<PlotOptions> options =
+    const std::optional<CommandArguments> options =
         Parse({"--step-count", "-1", "--omitted-steps=-1000", "--start-theta", " 1.5 ", "--start-omega=", "--plot-rate",
                "--csv", "--vertical-scale=a=b", "--force-amplitude", "\t\xff"});
     ASSERT_TRUE(options);
@@ -62,7 +64,7 @@ TEST(PlotOptionsTest, TakesValuesByteForByteInBothForms)
 
 TEST(PlotOptionsTest, ReadsOutputsSeparatorAndHelp)
 {
-    const std::optional<PlotOptions> options =
+    const std::optional<CommandArguments> options =
         Parse({"--png", "out.png", "--csv=-", "--decimal-separator", ",", "--help"});
     ASSERT_TRUE(options);
     EXPECT_EQ(options->pngFile, "out.png");
@@ -135,39 +137,109 @@ TEST(PlotOptionsTest, FigureSizeIsWidthByHeightInPixelsWithinLimits)
 
 TEST(PlotOptionsTest, StudyCommandsTakeFigureFilesAndSize)
 {
-    PlotOptions options;
-    std::string error;
-    for (const auto& [name, value] : {std::pair{"--svg", "a.svg"}, {"--pdf", "a.pdf"}, {"--size", "1000x700"}})
-        EXPECT_EQ(ApplyCommonOption(name, value, options, error), OptionOutcome::Applied) << name;
-    EXPECT_EQ(options.svgFile, "a.svg");
-    EXPECT_EQ(options.pdfFile, "a.pdf");
-    ASSERT_TRUE(options.figureSize);
-    EXPECT_EQ(options.figureSize->width, 1000);
-    EXPECT_EQ(options.figureSize->height, 700);
+    const std::optional<CommandArguments> options =
+        Parse({"--svg", "a.svg", "--pdf", "a.pdf", "--size", "1000x700"}, nullptr, SectionCommand());
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->svgFile, "a.svg");
+    EXPECT_EQ(options->pdfFile, "a.pdf");
+    ASSERT_TRUE(options->figureSize);
+    EXPECT_EQ(options->figureSize->width, 1000);
+    EXPECT_EQ(options->figureSize->height, 700);
 
     for (const auto& [name, value] : {std::pair{"--svg", ""}, {"--pdf", ""}, {"--size", "big"}}) {
-        error.clear();
-        EXPECT_EQ(ApplyCommonOption(name, value, options, error), OptionOutcome::Invalid) << name;
+        std::string error;
+        EXPECT_FALSE(Parse({name, value}, &error, SectionCommand())) << name;
         EXPECT_NE(error.find(name), std::string::npos) << error;
     }
 }
 
 TEST(PlotOptionsTest, DoubleDashEndsTheOptions)
 {
-    const std::optional<PlotOptions> options = Parse({"--step-count", "10", "--"});
+    const std::optional<CommandArguments> options = Parse({"--step-count", "10", "--"});
     ASSERT_TRUE(options);
     EXPECT_EQ(options->fields[6], "10");
     // As a value it is only a value.
     EXPECT_EQ(Parse({"--start-theta", "--"})->fields[0], "--");
 }
 
-TEST(PlotOptionsTest, UsageTextDocumentsEveryOption)
+// The help of every command comes from its descriptor: every option it
+// takes is there, and the main help lists every command.
+TEST(PlotOptionsTest, EveryCommandsHelpDocumentsEveryOption)
 {
-    const std::string usage = UsageText();
+    for (const CommandDescriptor* command : CommandTable()) {
+        const std::string usage = CommandHelp(*command);
+        EXPECT_TRUE(usage.starts_with("Usage: " + CommandPath(*command))) << usage;
+        for (const OptionSpec* option : command->options) {
+            EXPECT_NE(usage.find("  " + std::string(option->name) + " "), std::string::npos)
+                << CommandPath(*command) << ": " << option->name;
+        }
+        if (!command->name.empty()) {
+            EXPECT_NE(CommandHelp(PlainRunCommand()).find("  " + std::string(command->name) + " "), std::string::npos)
+                << command->name;
+        }
+    }
+    const std::string usage = CommandHelp(PlainRunCommand());
     for (const char* option :
          {"--start-theta", "--start-omega", "--drive-frequency", "--plot-rate", "--quality-factor", "--force-amplitude",
-          "--step-count", "--omitted-steps", "--vertical-scale", "--decimal-separator", "--png", "--csv", "--help"})
+          "--step-count", "--omitted-steps", "--vertical-scale", "--decimal-separator", "--png", "--csv", "--help",
+          "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// Each command's options, each read into its type: a table of what the
+// study commands refuse at the edge, with the message that names the
+// culprit.
+TEST(PlotOptionsTest, StudyValuesAreReadIntoTheirTypes)
+{
+    const std::optional<CommandArguments> sweep =
+        Parse({"--sweep", "force-amplitude=1.0:1.5:0.1", "--periods", "20", "--skip-periods", "0", "--phase", "1.5",
+               "--integrator", "adaptive", "--tolerance", "1e-9", "--jobs", "3", "--shard", "2/4", "--continue", "down",
+               "--period-tolerance", "0.01"},
+              nullptr, SweepCommand());
+    ASSERT_TRUE(sweep);
+    EXPECT_EQ(sweep->sweepField, 5);
+    EXPECT_EQ(sweep->sweepRange.count, 6);
+    EXPECT_EQ(sweep->section.periods, 20);
+    EXPECT_EQ(sweep->section.skipPeriods, 0);
+    EXPECT_EQ(sweep->section.phase, 1.5);
+    EXPECT_EQ(sweep->integrator.kind, IntegratorKind::Adaptive);
+    EXPECT_EQ(sweep->integrator.tolerance, 1e-9);
+    EXPECT_EQ(sweep->jobs, 3);
+    EXPECT_EQ(sweep->shard, 2);
+    EXPECT_EQ(sweep->shards, 4);
+    EXPECT_EQ(sweep->continuation, Continuation::Down);
+    EXPECT_EQ(sweep->periodTolerance, 0.01);
+
+    const struct {
+        const CommandDescriptor& command;
+        std::vector<std::string> arguments;
+        const char* message;
+    } refused[] = {
+        {SectionCommand(), {"--periods", "0"}, "option '--periods' must be at least 1, not '0'"},
+        {SectionCommand(), {"--periods", "many"}, "option '--periods' needs a whole number, not 'many'"},
+        {SectionCommand(), {"--phase", "1,5"}, "option '--phase' needs a number, not '1,5'"},
+        {SectionCommand(), {"--steps-per-period", "3"}, "option '--steps-per-period' must be at least 4, not '3'"},
+        {SectionCommand(), {"--tolerance", "2"}, "option '--tolerance' needs a number from 1e-15 up to 1, not '2'"},
+        {SectionCommand(), {"--integrator", "euler"}, "option '--integrator' needs exact, rk4 or adaptive, not 'euler'"},
+        {SectionCommand(), {"--jobs", "2"}, "unknown option '--jobs'"},
+        {LyapunovCommand(), {"--phase", "1"}, "unknown option '--phase'"},
+        {SweepCommand(), {}, "sweep needs --sweep FIELD=START:STOP:STEP"},
+        {SweepCommand(), {"--sweep", "step-count=1:2:1"}, "option '--sweep' needs FIELD=START:STOP:STEP"},
+        {SweepCommand(), {"--sweep", "force-amplitude=1:2:0"}, "option '--sweep': '1:2:0' needs a positive step"},
+        {SweepCommand(), {"--sweep", "force-amplitude=1:2:0.5", "--shard", "3/2"}, "option '--shard' needs K/N"},
+        {MapCommand(), {"--x", "force-amplitude=1:2:3"}, "map needs --x FIELD=FIRST:LAST:COUNT and --y"},
+        {MapCommand(), {"--x", "force-amplitude=1:2:3", "--y", "force-amplitude=1:2:3"},
+         "--x and --y need two different fields"},
+        {MapCommand(), {"--x", "force-amplitude=2:1:3"}, "'force-amplitude=2:1:3' needs FIRST:LAST:COUNT"},
+        {RenderCommand(), {}, "render needs the CSV file of a map or a basin first"},
+        {RenderCommand(), {"map.csv"}, "render needs at least one of --png, --svg and --pdf"},
+        {RenderCommand(), {"map.csv", "--csv", "x"}, "unknown option '--csv'"},
+    };
+    for (const auto& [command, arguments, message] : refused) {
+        std::string error;
+        EXPECT_FALSE(Parse(arguments, &error, command)) << message;
+        EXPECT_TRUE(error.starts_with(message)) << error;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,356 @@
+#include "cli/command_options.h"
+
+#include <charconv>
+#include <string>
+
+#include "pendulum/sim/run_errors.h"
+#include "pendulum/sim/run_fields.h"
+#include "pendulum/sim/text_conversion.h"
+
+namespace pendulum {
+namespace {
+
+std::string Quoted(const std::string& value) { return "'" + value + "'"; }
+
+bool Fail(std::string& error, std::string message)
+{
+    error = std::move(message);
+    return false;
+}
+
+// The study commands' own numbers are read with "." always: a script must
+// not change meaning with the user's locale.
+bool ReadStudyReal(std::string_view name, const std::string& value, double& number, std::string& error)
+{
+    try {
+        number = StoreDouble(TextToReal(value, "."));
+        return true;
+    } catch (const RunError&) {
+        return Fail(error, "option '" + std::string(name) + "' needs a number, not " + Quoted(value));
+    }
+}
+
+template <class Integer>
+bool ReadCount(std::string_view name, const std::string& value, std::int64_t minimum, Integer& count,
+               std::string& error)
+{
+    std::int32_t read = 0;
+    try {
+        read = TextToInteger(value);
+    } catch (const RunError&) {
+        return Fail(error, "option '" + std::string(name) + "' needs a whole number, not " + Quoted(value));
+    }
+    if (read < minimum)
+        return Fail(error, "option '" + std::string(name) + "' must be at least " + std::to_string(minimum) +
+                               ", not " + Quoted(value));
+    count = read;
+    return true;
+}
+
+bool ReadPositive(const std::string& text, int& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value > 0;
+}
+
+// FIELD=SPEC with a real field, for --sweep, --x and --y.
+std::optional<int> RealFieldOf(const std::string& value, std::string& spec)
+{
+    const std::size_t split = value.find('=');
+    if (split == std::string::npos)
+        return std::nullopt;
+    const std::optional<int> field = FieldOptionIndex("--" + value.substr(0, split));
+    if (!field || !kRunFields[static_cast<std::size_t>(*field)].IsReal())
+        return std::nullopt;
+    spec = value.substr(split + 1);
+    return field;
+}
+
+bool ReadField(std::string_view name, const std::string& value, CommandArguments& arguments, std::string&)
+{
+    arguments.fields[static_cast<std::size_t>(*FieldOptionIndex(name))] = value;
+    return true;
+}
+
+bool ReadSeparator(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    if (!IsSingleCharacter(value))
+        return Fail(error, "option '--decimal-separator' needs a single character, not " + Quoted(value));
+    // A separator that can be part of a number would make texts ambiguous.
+    if (value.find_first_of("0123456789+- \teE") != std::string::npos)
+        return Fail(error,
+                    "option '--decimal-separator' cannot be a digit, a sign, a blank or 'e', not " + Quoted(value));
+    arguments.decimalSeparator = value;
+    return true;
+}
+
+bool ReadFile(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    if (value.empty())
+        return Fail(error, "option '" + std::string(name) + "' needs a file name");
+    (name == "--png"   ? arguments.pngFile
+     : name == "--csv" ? arguments.csvFile
+     : name == "--svg" ? arguments.svgFile
+                       : arguments.pdfFile) = value;
+    return true;
+}
+
+bool ReadSize(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    arguments.figureSize = ParsePixelSize(value);
+    if (!arguments.figureSize)
+        return Fail(error, "option '--size' needs WIDTHxHEIGHT in pixels, each from " +
+                               std::to_string(kMinimumFigureSide) + " to " + std::to_string(kMaximumFigureSide) +
+                               ", not " + Quoted(value));
+    return true;
+}
+
+bool ReadIntegrator(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    const std::optional<IntegratorKind> kind = IntegratorNamed(value);
+    if (!kind)
+        return Fail(error, "option '--integrator' needs exact, rk4 or adaptive, not " + Quoted(value));
+    arguments.integrator.kind = *kind;
+    return true;
+}
+
+bool ReadStepsPerPeriod(std::string_view name, const std::string& value, CommandArguments& arguments,
+                        std::string& error)
+{
+    return ReadCount(name, value, kMinStepsPerPeriod, arguments.integrator.stepsPerPeriod, error);
+}
+
+bool ReadTolerance(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    double tolerance = 0;
+    if (!ReadStudyReal(name, value, tolerance, error))
+        return false;
+    if (!(tolerance >= kMinTolerance && tolerance < 1))
+        return Fail(error, "option '--tolerance' needs a number from 1e-15 up to 1, not " + Quoted(value));
+    arguments.integrator.tolerance = tolerance;
+    return true;
+}
+
+bool ReadSkipPeriods(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    return ReadCount(name, value, 0, arguments.section.skipPeriods, error);
+}
+
+bool ReadPeriods(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    return ReadCount(name, value, 1, arguments.section.periods, error);
+}
+
+bool ReadPhase(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    return ReadStudyReal(name, value, arguments.section.phase, error);
+}
+
+bool ReadRenormalizeEvery(std::string_view name, const std::string& value, CommandArguments& arguments,
+                          std::string& error)
+{
+    return ReadCount(name, value, 1, arguments.renormalizeEvery, error);
+}
+
+bool ReadPeriodTolerance(std::string_view name, const std::string& value, CommandArguments& arguments,
+                         std::string& error)
+{
+    return ReadStudyReal(name, value, arguments.periodTolerance, error);
+}
+
+bool ReadSweep(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    std::string spec;
+    const std::optional<int> field = RealFieldOf(value, spec);
+    if (!field)
+        return Fail(error, "option '--sweep' needs FIELD=START:STOP:STEP with a real field such as force-amplitude, "
+                           "not " +
+                               Quoted(value));
+    try {
+        arguments.sweepRange = ParseSweepRange(spec, ".");
+    } catch (const RunError& failure) {
+        return Fail(error, "option '--sweep': " + failure.Message());
+    }
+    arguments.sweepField = field;
+    return true;
+}
+
+bool ReadContinue(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    if (value != "up" && value != "down")
+        return Fail(error, "option '--continue' needs up or down, not " + Quoted(value));
+    arguments.continuation = value == "up" ? Continuation::Up : Continuation::Down;
+    return true;
+}
+
+bool ReadGridAxis(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    std::string spec;
+    const std::optional<int> field = RealFieldOf(value, spec);
+    if (!field)
+        return Fail(error, "option '" + std::string(name) +
+                               "' needs FIELD=FIRST:LAST:COUNT with a real field such as force-amplitude, not " +
+                               Quoted(value));
+    const std::optional<GridAxis> axis = ParseGridAxis(*field, spec, error);
+    if (!axis)
+        return false;
+    (name == "--x" ? arguments.x : arguments.y) = axis;
+    return true;
+}
+
+bool ReadLyapunovPeriods(std::string_view name, const std::string& value, CommandArguments& arguments,
+                         std::string& error)
+{
+    return ReadCount(name, value, 1, arguments.lyapunovPeriods, error);
+}
+
+bool ReadJobs(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    int jobs = 0;
+    if (!ReadPositive(value, jobs))
+        return Fail(error, "option '--jobs' needs a positive whole number, not " + Quoted(value));
+    arguments.jobs = jobs;
+    return true;
+}
+
+bool ReadShard(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    const std::size_t slash = value.find('/');
+    if (slash == std::string::npos || !ReadPositive(value.substr(0, slash), arguments.shard) ||
+        !ReadPositive(value.substr(slash + 1), arguments.shards) || arguments.shard > arguments.shards)
+        return Fail(error, "option '--shard' needs K/N with 1 <= K <= N, not " + Quoted(value));
+    return true;
+}
+
+}  // namespace
+
+const std::vector<const OptionSpec*>& FieldOptions()
+{
+    static const std::vector<OptionSpec> specs = [] {
+        static std::string names[kFieldCount];
+        static std::string helps[kFieldCount];
+        std::vector<OptionSpec> built;
+        for (std::size_t field = 0; field < kRunFields.size(); ++field) {
+            names[field] = "--" + std::string(kRunFields[field].option);
+            std::string help(kRunFields[field].description);
+            help.resize(33, ' ');
+            helps[field] = help + "(default \"" + std::string(kRunFields[field].defaultText) + "\")";
+            built.push_back({names[field], "TEXT", helps[field], ReadField});
+        }
+        return built;
+    }();
+    static const std::vector<const OptionSpec*> pointers = [] {
+        std::vector<const OptionSpec*> built;
+        for (const OptionSpec& spec : specs)
+            built.push_back(&spec);
+        return built;
+    }();
+    return pointers;
+}
+
+const OptionSpec kDecimalSeparatorOption{"--decimal-separator", "C",
+                                         "for reading the field texts (default \".\")", ReadSeparator};
+const OptionSpec kRunPngOption{"--png", "FILE",
+                               "write the plotting area as the window shows it\n"
+                               "after the run: 756 x 617 pixels, yellow with its\n"
+                               "black border, the frame and the points",
+                               ReadFile};
+const OptionSpec kRunCsvOption{"--csv", "FILE",
+                               "write one row per sampled step in step order:\n"
+                               "step,x,y,omega,theta,progress (\"-\" for standard\n"
+                               "output; numbers always with \".\")",
+                               ReadFile};
+const OptionSpec kStudyCsvOption{"--csv", "FILE",
+                                 "a line \"# integrator: ...\" and the rows below\n"
+                                 "(\"-\" for standard output, which then gets no\n"
+                                 "JSON line); numbers always with \".\"",
+                                 ReadFile};
+const OptionSpec kFigurePngOption{"--png", "FILE", "the picture as PNG", ReadFile};
+const OptionSpec kFigureSvgOption{"--svg", "FILE", "the same picture as SVG", ReadFile};
+const OptionSpec kFigurePdfOption{"--pdf", "FILE", "the same picture as PDF, on one page", ReadFile};
+const OptionSpec kFigureSizeOption{"--size", "WIDTHxHEIGHT",
+                                   "the picture's size in pixels, each 320 to 8192\n"
+                                   "(default 900x650); SVG and PDF keep its layout",
+                                   ReadSize};
+const OptionSpec kIntegratorOption{"--integrator", "NAME", "exact, rk4 (the default) or adaptive", ReadIntegrator};
+const OptionSpec kStepsPerPeriodOption{"--steps-per-period", "N",
+                                       "rk4's steps in one drive period (default 200,\n"
+                                       "at least 4); every section falls on a step",
+                                       ReadStepsPerPeriod};
+const OptionSpec kToleranceOption{"--tolerance", "TOL",
+                                  "adaptive's absolute and relative error per step\n"
+                                  "(default 1e-10, from 1e-15 up to 1)",
+                                  ReadTolerance};
+const OptionSpec kSkipPeriodsOption{"--skip-periods", "N", "drive periods left out as transient", ReadSkipPeriods};
+const OptionSpec kPeriodsOption{"--periods", "N", "drive periods recorded", ReadPeriods};
+const OptionSpec kPhaseOption{"--phase", "RADIANS", "the drive phase of the section (default 0)", ReadPhase};
+const OptionSpec kRenormalizeEveryOption{"--renormalize-every", "N", "exact's steps between renormalisations (100)",
+                                         ReadRenormalizeEvery};
+const OptionSpec kPeriodToleranceOption{"--period-tolerance", "TOL", "for the period detection (default 1e-3)",
+                                        ReadPeriodTolerance};
+const OptionSpec kSweepOption{"--sweep", "FIELD=A:B:STEP",
+                              "the swept field and its range, e.g.\n"
+                              "force-amplitude=1.0:1.5:0.0005",
+                              ReadSweep};
+const OptionSpec kContinueOption{"--continue", "up|down",
+                                 "start each value from the state the previous\n"
+                                 "value ended in, walking the range upward or\n"
+                                 "downward, so the sweep follows an attractor and\n"
+                                 "shows hysteresis (one job; each shard continues\n"
+                                 "within its own block, from the fields at first)",
+                                 ReadContinue};
+const OptionSpec kGridXOption{"--x", "FIELD=A:B:N", "the horizontal field, N values from A to B", ReadGridAxis};
+const OptionSpec kGridYOption{"--y", "FIELD=C:D:M", "the vertical field", ReadGridAxis};
+const OptionSpec kLyapunovPeriodsOption{"--lyapunov", "PERIODS",
+                                        "the largest exponent of each chaotic cell, over\n"
+                                        "this many drive periods (slower)",
+                                        ReadLyapunovPeriods};
+const OptionSpec kJobsOption{"--jobs", "N", "runs at once (default: all cores)", ReadJobs};
+const OptionSpec kShardOption{"--shard", "K/N",
+                              "only the K-th of N equal blocks; only shard 1\n"
+                              "writes the CSV's header lines, so the shards'\n"
+                              "CSV files joined with cat in shard order are the\n"
+                              "whole CSV, byte for byte",
+                              ReadShard};
+const OptionSpec kHelpOption{"--help", "", "show this text (also -h)", nullptr};
+const OptionSpec kVersionOption{"--version", "", "show the version", nullptr};
+
+std::vector<const OptionSpec*> StudyOptions(std::vector<const OptionSpec*> ownOptions)
+{
+    std::vector<const OptionSpec*> options = std::move(ownOptions);
+    for (const OptionSpec* spec : {&kIntegratorOption, &kStepsPerPeriodOption, &kToleranceOption, &kSkipPeriodsOption,
+                                   &kPeriodsOption})
+        options.push_back(spec);
+    options.insert(options.end(), FieldOptions().begin(), FieldOptions().end());
+    for (const OptionSpec* spec : {&kDecimalSeparatorOption, &kStudyCsvOption, &kFigurePngOption, &kFigureSvgOption,
+                                   &kFigurePdfOption, &kFigureSizeOption, &kHelpOption})
+        options.push_back(spec);
+    return options;
+}
+
+const std::string_view kStudyNotes = R"(The nine field options set the start and the parameters, read exactly as in
+the window; the step counts are not used here. The start is the window's:
+omega starts 0.00001 above --start-omega.
+
+The integrators, measured on the periodic attractors at A = 1.35, 1.45 and
+1.47 (q = 2, f = 2/3) against Dormand-Prince at tolerance 1e-13:
+  exact      80-bit semi-implicit Euler, dt = 0.0001, bit for bit the window's
+             run on every machine; first order: section points 1e-4 to 5e-4
+             from the attractor, about 9 ms a drive period.
+  rk4        classical Runge-Kutta in doubles: with 200 steps per period
+             1e-7 to 3e-7 from it at about 12 us a period (100 steps: 2e-6
+             to 7e-6; 400: 8e-9 to 1.3e-8).
+  adaptive   Dormand-Prince 5(4) in doubles, stopping exactly at each
+             section: at 1e-10, 4e-10 to 6e-9 at about 38 us a period.
+Chaotic runs part from any other integration after a few dozen periods; only
+the attractor they fill, not the sequence of points, is comparable.
+
+A JSON line on standard output sums up the result, with the integrator
+("integrator", and "stepsPerPeriod" or "tolerance"). Progress goes to
+standard error: a bar on a terminal, elsewhere a line every 5 seconds with
+the share done and the time left. Exit status: 0 done, 1 the run failed (the
+message is on standard error and in "error"), 2 a usage error, 3 an output
+file cannot be written, 4 out of memory.
+)";
+
+}  // namespace pendulum

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the study library refuses before it starts: a request that could
+// never finish or could mean nothing. The command line reports it as a
+// usage error, a program as a bad argument.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "pendulum/study/integrator.h"
+
+namespace pendulum {
+
+class StudyRequestError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// More steps than this (about a day and a half at 100 ns a step) is taken
+// for a typo rather than a plan.
+inline constexpr double kMaxStudySteps = 0x1p40;
+
+// Checks that `periods` drive periods at this frequency are a sensible
+// number of steps: not none, not endless, not more than kMaxStudySteps, and
+// a drive period not shorter than one exact step. Throws StudyRequestError.
+void CheckStudyLength(double driveFrequency, std::int64_t periods, const Integrator& integrator);
+
+// The shortest text that reads back as the same double, as the CSV and JSON
+// outputs write numbers.
+std::string ShortestText(double value);
+
+}  // namespace pendulum

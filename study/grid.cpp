@@ -1,0 +1,100 @@
+#include "pendulum/study/grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "pendulum/sim/run_errors.h"
+#include "pendulum/sim/run_fields.h"
+#include "pendulum/study/lyapunov.h"
+#include "pendulum/study/study_request.h"
+#include "pendulum/study/sweep.h"
+
+namespace pendulum {
+
+double GridAxis::Value(std::int64_t index) const
+{
+    if (count <= 1)
+        return first;
+    return first + (last - first) * static_cast<double>(index) / static_cast<double>(count - 1);
+}
+
+double GridAxis::Spacing() const { return count <= 1 ? 1 : (last - first) / static_cast<double>(count - 1); }
+
+std::string GridAxis::Spec() const
+{
+    return std::string(kRunFields[static_cast<std::size_t>(field)].option) + '=' + ShortestText(first) + ':' +
+           ShortestText(last) + ':' + std::to_string(count);
+}
+
+GridAxis MakeGridAxis(int field, double first, double last, std::int64_t count)
+{
+    if (!IsRealField(field))
+        throw StudyRequestError("a grid axis needs a real field");
+    if (count < 1 || count > kMaxGridCount || !(last >= first) || (count > 1 && last == first))
+        throw StudyRequestError("a grid axis needs 1 to 100000 values and its last not below its first");
+    return {field, first, last, count};
+}
+
+void CheckGridRequest(const GridRequest& request)
+{
+    // Every cell is checked as the one with the longest drive period.
+    RunParameters longest = request.parameters;
+    for (const GridAxis* axis : {&request.x, &request.y}) {
+        if (kRunFields[static_cast<std::size_t>(axis->field)].real == &RunParameters::driveFrequency)
+            longest.driveFrequency = std::min(std::fabs(axis->first), std::fabs(axis->last)) == 0
+                                         ? 0
+                                         : std::min(std::fabs(axis->first), std::fabs(axis->last));
+    }
+    CheckStudyLength(longest.driveFrequency, request.section.skipPeriods + request.section.periods,
+                     request.integrator);
+}
+
+namespace {
+
+GridCell RunGridCell(const GridRequest& request, std::int64_t cellIndex)
+{
+    GridCell cell;
+    cell.iy = cellIndex / request.x.count;
+    cell.ix = cellIndex % request.x.count;
+    cell.x = request.x.Value(cell.ix);
+    cell.y = request.y.Value(cell.iy);
+    RunParameters parameters = request.parameters;
+    SetRealField(parameters, request.x.field, cell.x);
+    SetRealField(parameters, request.y.field, cell.y);
+    std::vector<SectionPoint> points;
+    try {
+        RunSectionStudy(
+            parameters, request.section, request.integrator, MakePendulumState(parameters),
+            [&](const SectionPoint& point) { points.push_back(point); }, [](std::int64_t) {});
+        cell.outcome = ClassifyCell(points, request.periodTolerance);
+        if (cell.outcome.cycle == 0 && request.lyapunovPeriods > 0) {
+            LyapunovOptions lyapunov;
+            lyapunov.skipPeriods = request.section.skipPeriods;
+            lyapunov.periods = request.lyapunovPeriods;
+            cell.lyapunov =
+                RunLyapunovStudy(parameters, lyapunov, request.integrator, [](const LyapunovEstimate&) {}).largest;
+        }
+    } catch (const RunError&) {
+        cell.outcome = CellOutcome{};
+        cell.outcome.cycle = kFailedCell;
+    }
+    return cell;
+}
+
+}  // namespace
+
+GridSummary RunGrid(const GridRequest& request, const std::function<void(GridCell&&)>& deliver)
+{
+    GridSummary summary;
+    summary.rows = ShardOf(request.y.count, request.shard, request.shards);
+    const IndexRange cells{summary.rows.begin * request.x.count, summary.rows.end * request.x.count};
+    summary.jobs = EffectiveJobs(request.jobs, cells.end - cells.begin);
+    RunOrdered(
+        cells, summary.jobs, [&](std::int64_t index) { return RunGridCell(request, index); },
+        [&](std::int64_t, GridCell&& cell) { deliver(std::move(cell)); });
+    return summary;
+}
+
+}  // namespace pendulum
