@@ -161,8 +161,8 @@ private:
     std::vector<HeldEvent> heldInput_;
     bool stopRequested_ = false;
     bool quitAfterRun_ = false;
-    // The last run's sampled steps as CSV rows (the tool's format), unless
-    // they would not fit.
+    // The last run's sampled steps, for "Save points as CSV..." in the tool's
+    // format, unless there were too many to keep.
     std::vector<StepReport> points_;
     bool pointsKept_ = false;
 

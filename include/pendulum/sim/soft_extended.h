@@ -1,7 +1,8 @@
 #pragma once
 
 // The x87 80-bit extended format in software, for machines whose long double
-// is something else (ARM64, MSVC, WebAssembly): 64-bit significand with an
+// is something else (ARM64, WebAssembly; a compiler with unsigned __int128,
+// which rules out MSVC for now): 64-bit significand with an
 // explicit integer bit, 15-bit exponent with bias 16383, gradual underflow,
 // round to nearest with ties to even, and the x87's answers for overflow
 // (infinity), invalid operations (the negative "indefinite" NaN) and integer
