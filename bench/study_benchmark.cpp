@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <thread>
 
-#include "pendulum/study/sweep.h"
 #include "bench/classic_pendulum.h"
 #include "pendulum/study/lyapunov.h"
 #include "pendulum/study/section.h"
+#include "pendulum/study/sweep.h"
 
 namespace pendulum {
 namespace {
@@ -39,8 +39,8 @@ void BM_Section(benchmark::State& state)
     const RunParameters parameters = ClassicPendulum(1.5);
     for (auto _ : state)
         benchmark::DoNotOptimize(Section(parameters, Chosen(kKind)));
-    state.counters["per_period"] = benchmark::Counter(400, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    state.counters["per_period"] =
+        benchmark::Counter(400, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Section<IntegratorKind::Rk4>)->Name("Section200+200/rk4")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Section<IntegratorKind::Adaptive>)->Name("Section200+200/adaptive")->Unit(benchmark::kMillisecond);
@@ -64,7 +64,11 @@ void BM_BifurcationDiagram(benchmark::State& state)
     state.counters["values"] = static_cast<double>(range.count);
     state.counters["jobs"] = jobs;
 }
-BENCHMARK(BM_BifurcationDiagram)->Name("BifurcationDiagram500/rk4")->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BifurcationDiagram)
+    ->Name("BifurcationDiagram500/rk4")
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace pendulum

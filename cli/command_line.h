@@ -64,9 +64,9 @@ using OptionReader = bool (*)(std::string_view name, const std::string& value, C
                               std::string& error);
 
 struct OptionSpec {
-    std::string_view name{};     // "--skip-periods"
-    std::string_view value{};    // "N" in the help; empty for an option without a value
-    std::string_view help{};     // lines after the name in --help, "\n" between them
+    std::string_view name{};   // "--skip-periods"
+    std::string_view value{};  // "N" in the help; empty for an option without a value
+    std::string_view help{};   // lines after the name in --help, "\n" between them
     OptionReader read = nullptr;
 };
 
@@ -76,7 +76,7 @@ struct CommandDescriptor {
     std::string_view usage{};    // "[options]" after "pendulum-plot section"
     std::string_view about{};    // the paragraphs before the options
     std::vector<const OptionSpec*> options{};
-    std::string_view notes{};    // the paragraphs after the options
+    std::string_view notes{};  // the paragraphs after the options
     // The defaults that differ from CommandArguments', before the options.
     void (*defaults)(CommandArguments& arguments) = nullptr;
     // Checks that need all options, after them; false with error set.

@@ -41,8 +41,8 @@ bool ReadCount(std::string_view name, const std::string& value, std::int64_t min
         return Fail(error, "option '" + std::string(name) + "' needs a whole number, not " + Quoted(value));
     }
     if (read < minimum)
-        return Fail(error, "option '" + std::string(name) + "' must be at least " + std::to_string(minimum) +
-                               ", not " + Quoted(value));
+        return Fail(error, "option '" + std::string(name) + "' must be at least " + std::to_string(minimum) + ", not " +
+                               Quoted(value));
     count = read;
     return true;
 }
@@ -248,8 +248,8 @@ const std::vector<const OptionSpec*>& FieldOptions()
     return pointers;
 }
 
-const OptionSpec kDecimalSeparatorOption{"--decimal-separator", "C",
-                                         "for reading the field texts (default \".\")", ReadSeparator};
+const OptionSpec kDecimalSeparatorOption{"--decimal-separator", "C", "for reading the field texts (default \".\")",
+                                         ReadSeparator};
 const OptionSpec kRunPngOption{"--png", "FILE",
                                "write the plotting area as the window shows it\n"
                                "after the run: 756 x 617 pixels, yellow with its\n"
@@ -318,8 +318,8 @@ const OptionSpec kVersionOption{"--version", "", "show the version", nullptr};
 std::vector<const OptionSpec*> StudyOptions(std::vector<const OptionSpec*> ownOptions)
 {
     std::vector<const OptionSpec*> options = std::move(ownOptions);
-    for (const OptionSpec* spec : {&kIntegratorOption, &kStepsPerPeriodOption, &kToleranceOption, &kSkipPeriodsOption,
-                                   &kPeriodsOption})
+    for (const OptionSpec* spec :
+         {&kIntegratorOption, &kStepsPerPeriodOption, &kToleranceOption, &kSkipPeriodsOption, &kPeriodsOption})
         options.push_back(spec);
     options.insert(options.end(), FieldOptions().begin(), FieldOptions().end());
     for (const OptionSpec* spec : {&kDecimalSeparatorOption, &kStudyCsvOption, &kFigurePngOption, &kFigureSvgOption,

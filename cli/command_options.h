@@ -13,8 +13,8 @@ namespace pendulum {
 const std::vector<const OptionSpec*>& FieldOptions();
 
 extern const OptionSpec kDecimalSeparatorOption;
-extern const OptionSpec kRunPngOption;   // the plotting area, as the window shows it
-extern const OptionSpec kRunCsvOption;   // the sampled steps
+extern const OptionSpec kRunPngOption;  // the plotting area, as the window shows it
+extern const OptionSpec kRunCsvOption;  // the sampled steps
 extern const OptionSpec kStudyCsvOption;
 extern const OptionSpec kFigurePngOption;
 extern const OptionSpec kFigureSvgOption;

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 #include <string_view>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 #include "cli/exit_status.h"
 #include "cli/figure_formats.h"

@@ -5,7 +5,7 @@ namespace pendulum {
 const std::vector<const CommandDescriptor*>& CommandTable()
 {
     static const std::vector<const CommandDescriptor*> table = {
-        &PlainRunCommand(), &SectionCommand(), &SweepCommand(), &LyapunovCommand(),
+        &PlainRunCommand(), &SectionCommand(), &SweepCommand(),  &LyapunovCommand(),
         &MapCommand(),      &BasinCommand(),   &RenderCommand(),
     };
     return table;

@@ -86,8 +86,8 @@ bool CheckAxes(const CommandArguments& arguments, std::string& error, const char
 
 std::vector<const OptionSpec*> GridOptions()
 {
-    return StudyOptions({&kGridXOption, &kGridYOption, &kLyapunovPeriodsOption, &kPhaseOption,
-                         &kPeriodToleranceOption, &kJobsOption, &kShardOption});
+    return StudyOptions({&kGridXOption, &kGridYOption, &kLyapunovPeriodsOption, &kPhaseOption, &kPeriodToleranceOption,
+                         &kJobsOption, &kShardOption});
 }
 
 }  // namespace
@@ -113,12 +113,12 @@ alone. Default: --skip-periods 100 --periods 50.
         .options = GridOptions(),
         .notes = kStudyNotes,
         .defaults = GridDefaults,
-        .check = [](const CommandArguments& arguments, std::string& error) {
-            return CheckAxes(arguments, error, "map needs --x FIELD=FIRST:LAST:COUNT and --y FIELD=FIRST:LAST:COUNT");
-        },
-        .run = [](const CommandArguments& arguments) {
-            return RunStudyCommand("map", arguments, Grid<GridKind::Map>);
-        },
+        .check =
+            [](const CommandArguments& arguments, std::string& error) {
+                return CheckAxes(arguments, error,
+                                 "map needs --x FIELD=FIRST:LAST:COUNT and --y FIELD=FIRST:LAST:COUNT");
+            },
+        .run = [](const CommandArguments& arguments) { return RunStudyCommand("map", arguments, Grid<GridKind::Map>); },
     };
     return command;
 }
@@ -139,19 +139,19 @@ line "# basin ...". Default: --skip-periods 100 --periods 50.
 )",
         .options = GridOptions(),
         .notes = kStudyNotes,
-        .defaults = [](CommandArguments& arguments) {
-            GridDefaults(arguments);
-            // The classic picture: every start over a turn of theta and a
-            // band of omega.
-            arguments.x = MakeGridAxis(*FieldNamed("start-theta"), -3.14159, 3.14159, 100);
-            arguments.y = MakeGridAxis(*FieldNamed("start-omega"), -3, 3, 100);
-        },
-        .check = [](const CommandArguments& arguments, std::string& error) {
-            return CheckAxes(arguments, error, "");
-        },
-        .run = [](const CommandArguments& arguments) {
-            return RunStudyCommand("basin", arguments, Grid<GridKind::Basin>);
-        },
+        .defaults =
+            [](CommandArguments& arguments) {
+                GridDefaults(arguments);
+                // The classic picture: every start over a turn of theta and a
+                // band of omega.
+                arguments.x = MakeGridAxis(*FieldNamed("start-theta"), -3.14159, 3.14159, 100);
+                arguments.y = MakeGridAxis(*FieldNamed("start-omega"), -3, 3, 100);
+            },
+        .check = [](const CommandArguments& arguments, std::string& error) { return CheckAxes(arguments, error, ""); },
+        .run =
+            [](const CommandArguments& arguments) {
+                return RunStudyCommand("basin", arguments, Grid<GridKind::Basin>);
+            },
     };
     return command;
 }

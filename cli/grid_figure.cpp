@@ -7,16 +7,16 @@
 #include <numbers>
 
 #include "cli/command_line.h"
-#include "run/csv_rows.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/text_conversion.h"
+#include "run/csv_rows.h"
 
 namespace pendulum {
 namespace {
 
 // Distinct colours for up to ten classes, then repeated.
-const QColor kPalette[] = {QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44),  QColor(148, 103, 189),
-                           QColor(23, 190, 207),  QColor(188, 189, 34), QColor(140, 86, 75),  QColor(227, 119, 194),
+const QColor kPalette[] = {QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44), QColor(148, 103, 189),
+                           QColor(23, 190, 207),  QColor(188, 189, 34), QColor(140, 86, 75), QColor(227, 119, 194),
                            QColor(127, 127, 127), QColor(214, 39, 40)};
 const QColor kChaos(20, 20, 20);
 const QColor kFailed(255, 255, 255);
@@ -63,7 +63,9 @@ QString PeriodLabel(const CellOutcome& outcome)
 {
     QString label = QStringLiteral("period %1").arg(outcome.cycle);
     if (outcome.winding != 0)
-        label += QStringLiteral(", running %1%2").arg(outcome.winding > 0 ? QStringLiteral("+") : QString()).arg(outcome.winding);
+        label += QStringLiteral(", running %1%2")
+                     .arg(outcome.winding > 0 ? QStringLiteral("+") : QString())
+                     .arg(outcome.winding);
     return label;
 }
 
@@ -127,9 +129,9 @@ void ColorBasin(const std::vector<GridCell>& cells, std::vector<QColor>& colors,
         }
         const auto index = static_cast<std::size_t>(found - attractors.begin());
         colors.push_back(PaletteColor(index));
-        legend.Add(colors.back(), PeriodLabel(*found) + QStringLiteral(" through (%1, %2)")
-                                                            .arg(found->theta, 0, 'f', 2)
-                                                            .arg(found->omega, 0, 'f', 2));
+        legend.Add(colors.back(),
+                   PeriodLabel(*found) +
+                       QStringLiteral(" through (%1, %2)").arg(found->theta, 0, 'f', 2).arg(found->omega, 0, 'f', 2));
     }
 }
 
@@ -138,9 +140,8 @@ void ColorBasin(const std::vector<GridCell>& cells, std::vector<QColor>& colors,
 std::string GridHeader(GridKind kind, const GridAxis& x, const GridAxis& y, const std::string& integratorLine,
                        const QString& title)
 {
-    return std::string(kind == GridKind::Map ? "# map" : "# basin") + " --x " + x.Spec() + " --y " + y.Spec() +
-           "\n" + integratorLine + "# title: " + title.toStdString() + "\n" +
-           "iy,ix,x,y,cycle,winding,theta,omega,lyapunov\n";
+    return std::string(kind == GridKind::Map ? "# map" : "# basin") + " --x " + x.Spec() + " --y " + y.Spec() + "\n" +
+           integratorLine + "# title: " + title.toStdString() + "\n" + "iy,ix,x,y,cycle,winding,theta,omega,lyapunov\n";
 }
 
 void AppendGridRow(std::string& csv, const GridCell& cell)
@@ -167,8 +168,8 @@ std::optional<GridTable> ReadGridCsv(std::string_view csv, std::string& error)
             if (yAt == std::string_view::npos)
                 break;
             bool ok = true;
-            for (const auto& [spec, axis] : {std::pair{line.substr(xAt, yAt - xAt), &table.x},
-                                             std::pair{line.substr(yAt + 5), &table.y}}) {
+            for (const auto& [spec, axis] :
+                 {std::pair{line.substr(xAt, yAt - xAt), &table.x}, std::pair{line.substr(yAt + 5), &table.y}}) {
                 const std::size_t equals = spec.find('=');
                 const std::optional<int> field = equals == std::string_view::npos
                                                      ? std::nullopt

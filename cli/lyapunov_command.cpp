@@ -2,10 +2,10 @@
 #include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/study_command.h"
-#include "run/error_box_text.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/study/lyapunov.h"
 #include "pendulum/study/study_request.h"
+#include "run/error_box_text.h"
 
 namespace pendulum {
 namespace {
@@ -66,10 +66,11 @@ Default: --skip-periods 100 --periods 1000.
 )",
         .options = StudyOptions({&kRenormalizeEveryOption}),
         .notes = kStudyNotes,
-        .defaults = [](CommandArguments& arguments) {
-            arguments.section.skipPeriods = 100;
-            arguments.section.periods = 1000;
-        },
+        .defaults =
+            [](CommandArguments& arguments) {
+                arguments.section.skipPeriods = 100;
+                arguments.section.periods = 1000;
+            },
         .run = [](const CommandArguments& arguments) { return RunStudyCommand("lyapunov", arguments, Lyapunov); },
     };
     return command;

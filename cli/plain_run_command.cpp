@@ -13,11 +13,11 @@
 #include "cli/headless_window.h"
 #include "cli/json_text.h"
 #include "cli/terminal_progress.h"
+#include "pendulum/sim/run_errors.h"
 #include "plot/plot_area_image.h"
 #include "run/csv_rows.h"
 #include "run/error_box_text.h"
 #include "run/run_simulation.h"
-#include "pendulum/sim/run_errors.h"
 
 namespace pendulum {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "cli/command_options.h"
 #include "cli/command_outputs.h"
+#include "cli/command_table.h"
 #include "cli/exit_status.h"
 #include "cli/grid_figure.h"
-#include "cli/command_options.h"
-#include "cli/command_table.h"
 
 namespace pendulum {
 namespace {
@@ -60,13 +60,14 @@ nothing recomputed: the same picture as the command's own --png.
 Exit status: 0 done, 1 the CSV cannot be read or is not a map's, 2 a usage
 error, 3 an output file cannot be written.
 )",
-        .check = [](const CommandArguments& arguments, std::string& error) {
-            if (!arguments.pngFile && !arguments.svgFile && !arguments.pdfFile) {
-                error = "render needs at least one of --png, --svg and --pdf";
-                return false;
-            }
-            return true;
-        },
+        .check =
+            [](const CommandArguments& arguments, std::string& error) {
+                if (!arguments.pngFile && !arguments.svgFile && !arguments.pdfFile) {
+                    error = "render needs at least one of --png, --svg and --pdf";
+                    return false;
+                }
+                return true;
+            },
         .run = Render,
         .inputFileMissing = "render needs the CSV file of a map or a basin first",
     };

@@ -2,9 +2,9 @@
 #include "cli/command_options.h"
 #include "cli/command_table.h"
 #include "cli/study_command.h"
-#include "run/error_box_text.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/study/study_request.h"
+#include "run/error_box_text.h"
 
 namespace pendulum {
 namespace {
@@ -60,10 +60,11 @@ CSV: period,theta,omega. Default: --skip-periods 100 --periods 500.
 )",
         .options = StudyOptions({&kPhaseOption}),
         .notes = kStudyNotes,
-        .defaults = [](CommandArguments& arguments) {
-            arguments.section.skipPeriods = 100;
-            arguments.section.periods = 500;
-        },
+        .defaults =
+            [](CommandArguments& arguments) {
+                arguments.section.skipPeriods = 100;
+                arguments.section.periods = 500;
+            },
         .run = [](const CommandArguments& arguments) { return RunStudyCommand("section", arguments, Section); },
     };
     return command;

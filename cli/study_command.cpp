@@ -1,17 +1,17 @@
 #include "cli/study_command.h"
 
 #include <chrono>
-#include <limits>
 #include <cstdio>
+#include <limits>
 
 #include "cli/command_outputs.h"
 #include "cli/exit_status.h"
 #include "cli/json_text.h"
-#include "run/csv_rows.h"
-#include "run/error_box_text.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/study/study_request.h"
+#include "run/csv_rows.h"
+#include "run/error_box_text.h"
 
 namespace pendulum {
 namespace {
@@ -65,8 +65,8 @@ QString FigureTitle(const RunParameters& parameters, const Integrator& integrato
     const auto value = [&](const char* symbol, double RunParameters::*member) {
         for (const SweptRange& range : swept) {
             if (kRunFields[static_cast<std::size_t>(range.field)].real == member)
-                return QStringLiteral("%1 = %2 to %3").arg(QLatin1String(symbol), Number(range.first),
-                                                           Number(range.last));
+                return QStringLiteral("%1 = %2 to %3")
+                    .arg(QLatin1String(symbol), Number(range.first), Number(range.last));
         }
         return QStringLiteral("%1 = %2").arg(QLatin1String(symbol), Number(parameters.*member));
     };
@@ -121,8 +121,8 @@ int RunStudyCommand(std::string_view name, const CommandArguments& arguments, St
         end.outputError = failure.what();
     } catch (const StudyRequestError& error) {
         progress.Finish();
-        std::fprintf(stderr, "pendulum-plot: %s\nTry 'pendulum-plot %.*s --help' for more information.\n",
-                     error.what(), static_cast<int>(name.size()), name.data());
+        std::fprintf(stderr, "pendulum-plot: %s\nTry 'pendulum-plot %.*s --help' for more information.\n", error.what(),
+                     static_cast<int>(name.size()), name.data());
         return kExitUsage;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,7 +1,5 @@
 #include "cli/study_figure.h"
 
-#include "pendulum/sim/run_fields.h"
-
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
+
+#include "pendulum/sim/run_fields.h"
 
 namespace pendulum {
 namespace {

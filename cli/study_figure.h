@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
-#include <QColor>
 #include <QSizeF>
 #include <QString>
 
@@ -19,8 +19,8 @@ namespace pendulum {
 // What a study command plots, whatever the file it goes to.
 struct StudyFigure {
     enum class Style {
-        Dots,  // a filled dot per point, smaller the more points there are
-        Line,  // a line through the points in x order, the last one marked with its value
+        Dots,   // a filled dot per point, smaller the more points there are
+        Line,   // a line through the points in x order, the last one marked with its value
         Cells,  // a filled cell of cellSize around each point, in its colour: a map
     };
 

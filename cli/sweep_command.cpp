@@ -9,9 +9,9 @@
 #include "cli/command_table.h"
 #include "cli/json_text.h"
 #include "cli/study_command.h"
+#include "pendulum/sim/run_fields.h"
 #include "run/csv_rows.h"
 #include "run/error_box_text.h"
-#include "pendulum/sim/run_fields.h"
 
 namespace pendulum {
 namespace {
@@ -92,20 +92,22 @@ the detected period. Default: --skip-periods 100 --periods 50.
 Without --continue the same sweep gives the same bytes whatever --jobs and
 --shard.
 )",
-        .options = StudyOptions({&kSweepOption, &kPhaseOption, &kJobsOption, &kShardOption, &kContinueOption,
-                                 &kPeriodToleranceOption}),
+        .options = StudyOptions(
+            {&kSweepOption, &kPhaseOption, &kJobsOption, &kShardOption, &kContinueOption, &kPeriodToleranceOption}),
         .notes = kStudyNotes,
-        .defaults = [](CommandArguments& arguments) {
-            arguments.section.skipPeriods = 100;
-            arguments.section.periods = 50;
-        },
-        .check = [](const CommandArguments& arguments, std::string& error) {
-            if (!arguments.sweepField) {
-                error = "sweep needs --sweep FIELD=START:STOP:STEP";
-                return false;
-            }
-            return true;
-        },
+        .defaults =
+            [](CommandArguments& arguments) {
+                arguments.section.skipPeriods = 100;
+                arguments.section.periods = 50;
+            },
+        .check =
+            [](const CommandArguments& arguments, std::string& error) {
+                if (!arguments.sweepField) {
+                    error = "sweep needs --sweep FIELD=START:STOP:STEP";
+                    return false;
+                }
+                return true;
+            },
         .run = [](const CommandArguments& arguments) { return RunStudyCommand("sweep", arguments, Sweep); },
     };
     return command;

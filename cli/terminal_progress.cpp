@@ -1,9 +1,8 @@
 #include "cli/terminal_progress.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
+#include <unistd.h>
 
 namespace pendulum {
 namespace {
@@ -16,9 +15,10 @@ constexpr int kBarWidth = 40;
 TerminalProgress::TerminalProgress(std::FILE* stream) : TerminalProgress(stream, kLogInterval) {}
 
 TerminalProgress::TerminalProgress(std::FILE* stream, std::chrono::steady_clock::duration logInterval)
-    : stream_(stream), terminal_(isatty(fileno(stream)) == 1), logInterval_(logInterval)
-{
-}
+    : stream_(stream)
+    , terminal_(isatty(fileno(stream)) == 1)
+    , logInterval_(logInterval)
+{}
 
 void TerminalProgress::Log(int percent, std::chrono::steady_clock::time_point now)
 {

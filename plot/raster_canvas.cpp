@@ -6,8 +6,8 @@
 #include <QRect>
 #include <QString>
 
-#include "plot/line_pixels.h"
 #include "pendulum/sim/extended.h"
+#include "plot/line_pixels.h"
 
 namespace pendulum {
 namespace {

@@ -4,10 +4,10 @@
 #include <functional>
 #include <optional>
 
-#include "run/run_window.h"
 #include "pendulum/sim/pendulum_stepper.h"
 #include "pendulum/sim/run_parameters.h"
 #include "pendulum/sim/sampling_loop.h"
+#include "run/run_window.h"
 
 namespace pendulum {
 

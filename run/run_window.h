@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "plot/plot_canvas.h"
 #include "pendulum/sim/run_parameters.h"
+#include "plot/plot_canvas.h"
 
 namespace pendulum {
 

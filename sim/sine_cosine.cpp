@@ -1,5 +1,4 @@
 #include "pendulum/sim/sine_cosine.h"
-#include "sine_cosine_detail.h"
 
 #include <array>
 #include <bit>
@@ -7,6 +6,7 @@
 #include <cstdint>
 
 #include "pendulum/sim/wide_product.h"
+#include "sine_cosine_detail.h"
 
 // docs/sine-cosine.md derives every error bound used here; the comments name
 // the bounds, the page proves them.
@@ -62,8 +62,8 @@ constexpr QuadrantChoice ChooseQuadrant(bool wantSine, bool xNegative, unsigned 
 
 struct DoubleParts {
     bool negative;
-    int biased;          // the biased exponent
-    std::uint64_t m;     // |x| = m * 2^e, m with its top bit (2^52) set
+    int biased;       // the biased exponent
+    std::uint64_t m;  // |x| = m * 2^e, m with its top bit (2^52) set
     int e;
 };
 
@@ -373,8 +373,8 @@ inline Approximation TaylorAtNode(unsigned j, U128 hs)
     const auto hTimes = [hh](std::uint64_t v) { return High(Mul64(hh, v)) >> 9; };
     const auto h2Times = [h2](std::uint64_t v) { return High(Mul64(h2, v)) >> 18; };
     const std::uint64_t r = c[7] + hTimes(c[8]) - h2Times(c[9] + hTimes(c[10]) - h2Times(c[11]));  // units of 2^-64
-    const U128 q = Join(c[4], c[5]) + (Mul64(hh, c[6]) >> 10);  // c2 + c3 h
-    const U128 l = Join(c[2], c[3]) - MulHigh128(hs, q);       // c1 - h Q
+    const U128 q = Join(c[4], c[5]) + (Mul64(hh, c[6]) >> 10);                                     // c2 + c3 h
+    const U128 l = Join(c[2], c[3]) - MulHigh128(hs, q);                                           // c1 - h Q
     const U128 sum = Join(c[0], c[1]) + MulHigh128(hs, l) + (static_cast<U128>(High(Mul64(h4, r))) << 27);
     const int shift = __builtin_clzll(High(sum));  // 1..10: the sum lies in (2^-8.4, 1)
     return {ShiftLeftSmall(sum, shift), -127 - shift, kTaylorBand << shift};
@@ -385,7 +385,7 @@ inline Approximation TaylorAtNode(unsigned j, U128 hs)
 inline Approximation SineNearZero(U128 fraction)
 {
     const int s = CountLeadingZeros128(fraction);  // 11..37
-    const U128 fn = fraction << s;                  // g = fn 2^-(126 + s)
+    const U128 fn = fraction << s;                 // g = fn 2^-(126 + s)
     // y = g^2 = sq 2^-(124 + 2s) <= 2^-18
     const U128 sq = Mul64(High(fn), High(fn)) + ((Mul64(High(fn), Low(fn)) >> 64) << 1);
     const std::uint64_t top = High(sq);
@@ -397,8 +397,8 @@ inline Approximation SineNearZero(U128 fraction)
     const std::uint64_t v5 = p[4] - Low(yTimes(v7, 0));
     const U128 v3 = Join(p[2], p[3]) - yTimes(v5, 64);                             // units of 2^-128
     const U128 v1 = Join(p[0], p[1]) - ShiftRight(MulHigh128(sq, v3), 2 * s - 3);  // units of 2^-127
-    const U128 product = MulHigh128(fn, v1);                                        // units of 2^-(125 + s)
-    const int shift = __builtin_clzll(High(product));                               // 0 or 1
+    const U128 product = MulHigh128(fn, v1);                                       // units of 2^-(125 + s)
+    const int shift = __builtin_clzll(High(product));                              // 0 or 1
     return {ShiftLeftSmall(product, shift), -125 - s - shift, kSineNearZeroBand};
 }
 

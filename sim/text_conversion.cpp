@@ -1,9 +1,10 @@
 #include "pendulum/sim/text_conversion.h"
-#include "pendulum/sim/extended_literal.h"
 
 #include <array>
 #include <cmath>
 #include <cstddef>
+
+#include "pendulum/sim/extended_literal.h"
 
 namespace pendulum {
 

@@ -43,9 +43,10 @@ private:
 class TabulatedDrive {
 public:
     TabulatedDrive(const DriveTable& table, double step)
-        : cosines_(table.Cosines().data()), count_(table.Cosines().size()), inverseHalfStep_(2 / step)
-    {
-    }
+        : cosines_(table.Cosines().data())
+        , count_(table.Cosines().size())
+        , inverseHalfStep_(2 / step)
+    {}
     double operator()(double t) const
     {
         auto k = static_cast<std::size_t>(t * inverseHalfStep_ + 0.5);

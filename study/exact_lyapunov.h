@@ -7,9 +7,9 @@
 #include "pendulum/sim/extended.h"
 #include "pendulum/sim/integrate_steps.h"
 #include "pendulum/sim/pendulum_stepper.h"
+#include "pendulum/sim/run_parameters.h"
 #include "pendulum/study/lyapunov.h"
 #include "study/exact_section.h"
-#include "pendulum/sim/run_parameters.h"
 
 namespace pendulum {
 
@@ -20,7 +20,6 @@ inline double ClosedFormExponentSum(double qualityFactor)
     const Extended dt = kTimeStep;
     return std::log(std::fabs(static_cast<double>(1 - Divide(dt, qualityFactor)))) / kTimeStep;
 }
-
 
 // Both Lyapunov exponents of the stepped map from its exact tangent map:
 // with c = cos(theta after the step),
@@ -44,7 +43,9 @@ LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOpti
         return estimate;
     PendulumState state = MakePendulumState(parameters);
     const StepFactors factors = MakeStepFactors(parameters);
-    const auto periodEnd = [&](std::int64_t period) { return RoundToInt64(stepsPerPeriod * static_cast<Extended>(period)); };
+    const auto periodEnd = [&](std::int64_t period) {
+        return RoundToInt64(stepsPerPeriod * static_cast<Extended>(period));
+    };
     const std::int64_t transientEnd = periodEnd(options.skipPeriods);
 
     Extended u[2] = {1, 0};

@@ -8,11 +8,11 @@
 #include <limits>
 
 #include "pendulum/sim/extended.h"
+#include "pendulum/sim/extended_literal.h"
 #include "pendulum/sim/integrate_steps.h"
 #include "pendulum/sim/pendulum_stepper.h"
 #include "pendulum/sim/run_parameters.h"
 #include "pendulum/study/section.h"
-#include "pendulum/sim/extended_literal.h"
 
 namespace pendulum {
 
@@ -78,8 +78,8 @@ void RunPoincareSection(const RunParameters& parameters, const SectionOptions& o
         [&](std::int64_t, const PendulumState& after) {
             while (crossing <= total && (forward ? after.drivePhase >= target : after.drivePhase <= target)) {
                 if (crossing > options.skipPeriods) {
-                    const Extended t = (target - before.drivePhase) /
-                                       (static_cast<Extended>(after.drivePhase) - before.drivePhase);
+                    const Extended t =
+                        (target - before.drivePhase) / (static_cast<Extended>(after.drivePhase) - before.drivePhase);
                     const Extended theta = before.theta + t * (static_cast<Extended>(after.theta) - before.theta);
                     const Extended omega = before.omega + t * (static_cast<Extended>(after.omega) - before.omega);
                     onPoint(SectionPoint{crossing - options.skipPeriods, WrapToPi(theta), StoreDouble(omega),

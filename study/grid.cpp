@@ -47,8 +47,7 @@ void CheckGridRequest(const GridRequest& request)
                                          ? 0
                                          : std::min(std::fabs(axis->first), std::fabs(axis->last));
     }
-    CheckStudyLength(longest.driveFrequency, request.section.skipPeriods + request.section.periods,
-                     request.integrator);
+    CheckStudyLength(longest.driveFrequency, request.section.skipPeriods + request.section.periods, request.integrator);
 }
 
 namespace {

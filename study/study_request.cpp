@@ -26,8 +26,7 @@ void CheckStudyLength(double driveFrequency, std::int64_t periods, const Integra
                                       ? std::max<double>(exactStepsPerPeriod, integrator.stepsPerPeriod)
                                       : exactStepsPerPeriod;
     const double steps = stepsPerPeriod * static_cast<double>(periods);
-    if (driveFrequency == 0 || !std::isfinite(exactStepsPerPeriod) || !std::isfinite(steps) ||
-        steps > kMaxStudySteps)
+    if (driveFrequency == 0 || !std::isfinite(exactStepsPerPeriod) || !std::isfinite(steps) || steps > kMaxStudySteps)
         throw StudyRequestError("a drive frequency of " + ShortestText(driveFrequency) + " makes " +
                                 std::to_string(periods) + " drive periods last " +
                                 (std::isfinite(steps) && std::isfinite(exactStepsPerPeriod)

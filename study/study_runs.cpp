@@ -1,8 +1,3 @@
-#include "pendulum/study/lyapunov.h"
-#include "pendulum/study/section.h"
-#include "study/exact_lyapunov.h"
-#include "study/exact_section.h"
-
 #include <boost/numeric/odeint.hpp>
 
 #include <cmath>
@@ -10,7 +5,11 @@
 #include <vector>
 
 #include "pendulum/sim/run_errors.h"
+#include "pendulum/study/lyapunov.h"
+#include "pendulum/study/section.h"
 #include "study/driven_pendulum_system.h"
+#include "study/exact_lyapunov.h"
+#include "study/exact_section.h"
 #include "study/upper_vector_state.h"
 
 namespace pendulum {
@@ -121,16 +120,15 @@ PendulumState AdaptiveSection(const RunParameters& p, const SectionOptions& sect
     std::int64_t crossing = 0;
     try {
         ClearUpperVectorState();
-        odeint::integrate_times(
-            odeint::make_controlled(integrator.tolerance, integrator.tolerance,
-                                    odeint::runge_kutta_dopri5<PhaseState>()),
-            system, x, times.begin(), times.end(), Period(p.driveFrequency) / 100,
-            [&](const PhaseState& at, double) {
-                if (crossing > 0)
-                    EmitCrossing(section, crossing, at, onPoint, onProgress);
-                ++crossing;
-                ClearUpperVectorState();
-            });
+        odeint::integrate_times(odeint::make_controlled(integrator.tolerance, integrator.tolerance,
+                                                        odeint::runge_kutta_dopri5<PhaseState>()),
+                                system, x, times.begin(), times.end(), Period(p.driveFrequency) / 100,
+                                [&](const PhaseState& at, double) {
+                                    if (crossing > 0)
+                                        EmitCrossing(section, crossing, at, onPoint, onProgress);
+                                    ++crossing;
+                                    ClearUpperVectorState();
+                                });
     } catch (const odeint::step_adjustment_error&) {
         throw RunError("The adaptive integrator cannot keep the error within the tolerance; try a larger one");
     }
@@ -185,8 +183,8 @@ LyapunovEstimate ContinuousLyapunov(const RunParameters& p, const LyapunovOption
 }  // namespace
 
 PendulumState RunSectionStudy(const RunParameters& parameters, const SectionOptions& section,
-                              const Integrator& integrator, const PendulumState& start,
-                              const SectionPointSink& onPoint, const CrossingProgress& onProgress)
+                              const Integrator& integrator, const PendulumState& start, const SectionPointSink& onPoint,
+                              const CrossingProgress& onProgress)
 {
     switch (integrator.kind) {
     case IntegratorKind::Exact: {
@@ -229,8 +227,8 @@ LyapunovEstimate RunLyapunovStudy(const RunParameters& parameters, const Lyapuno
     }
     const DrivenPendulumWithTangents<ComputedDrive> system{
         {inverseQ, parameters.forceAmplitude, {0, parameters.driveFrequency}}};
-    auto stepper = odeint::make_controlled(integrator.tolerance, integrator.tolerance,
-                                           odeint::runge_kutta_dopri5<TangentState>());
+    auto stepper =
+        odeint::make_controlled(integrator.tolerance, integrator.tolerance, odeint::runge_kutta_dopri5<TangentState>());
     try {
         return ContinuousLyapunov(
             parameters, options, period,

@@ -4,12 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "pendulum/study/period_detection.h"
-#include "pendulum/study/study_request.h"
-
+#include "pendulum/sim/extended_literal.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/text_conversion.h"
-#include "pendulum/sim/extended_literal.h"
+#include "pendulum/study/period_detection.h"
+#include "pendulum/study/study_request.h"
 
 namespace pendulum {
 
@@ -105,8 +104,8 @@ void CheckSweepRequest(const SweepRequest& request)
 
 namespace {
 
-SweepValueResult RunSweepValue(const SweepRequest& request, std::int64_t index, const std::optional<PendulumState>& from,
-                               PendulumState& end)
+SweepValueResult RunSweepValue(const SweepRequest& request, std::int64_t index,
+                               const std::optional<PendulumState>& from, PendulumState& end)
 {
     SweepValueResult result;
     result.index = index;

@@ -20,11 +20,11 @@
 
 #include <utility>
 
+#include "pendulum/sim/run_fields.h"
 #include "plot/plot_area_image.h"
 #include "plot/window_geometry.h"
 #include "run/csv_rows.h"
 #include "run/run_simulation.h"
-#include "pendulum/sim/run_fields.h"
 #include "ui/application.h"
 #include "ui/readoutedit.h"
 #include "ui/surfacelabel.h"

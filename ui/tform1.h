@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "pendulum/sim/sampling_loop.h"
 #include "plot/raster_canvas.h"
 #include "run/run_window.h"
-#include "pendulum/sim/sampling_loop.h"
 #include "ui/windowcanvas.h"
 
 class QContextMenuEvent;

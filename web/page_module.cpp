@@ -149,8 +149,7 @@ EMSCRIPTEN_KEEPALIVE void pendulum_run(const char* texts, int length)
                       reached ? record.state->theta : 0, reached ? record.state->omega : 0,
                       reached ? record.state->drivePhase : 0,
                       record.schedule ? static_cast<double>(record.schedule->plotInterval) : -1.0,
-                      static_cast<double>(record.reportCount), static_cast<double>(record.sampledCount),
-                      cells.c_str());
+                      static_cast<double>(record.reportCount), static_cast<double>(record.sampledCount), cells.c_str());
 }
 
 EMSCRIPTEN_KEEPALIVE void pendulum_clear() { pendulum::Window().Clear(); }

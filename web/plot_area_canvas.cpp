@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "pendulum/sim/extended.h"
 #include "plot/line_pixels.h"
 #include "plot/window_geometry.h"
-#include "pendulum/sim/extended.h"
 
 namespace pendulum {
 
@@ -15,7 +15,8 @@ constexpr std::size_t kBytesPerPixel = 4;
 }  // namespace
 
 PlotAreaCanvas::PlotAreaCanvas(TextInk& textInk)
-    : textInk_(textInk), pixels_(static_cast<std::size_t>(kPlotAreaWidth) * kPlotAreaHeight * kBytesPerPixel)
+    : textInk_(textInk)
+    , pixels_(static_cast<std::size_t>(kPlotAreaWidth) * kPlotAreaHeight * kBytesPerPixel)
 {
     Clear();
 }
@@ -41,8 +42,8 @@ void PlotAreaCanvas::Put(std::int64_t areaX, std::int64_t areaY, Rgb color)
 {
     if (areaX < 0 || areaY < 0 || areaX >= kPlotAreaWidth || areaY >= kPlotAreaHeight)
         return;
-    std::uint8_t* pixel = &pixels_[(static_cast<std::size_t>(areaY) * kPlotAreaWidth + static_cast<std::size_t>(areaX)) *
-                                   kBytesPerPixel];
+    std::uint8_t* pixel =
+        &pixels_[(static_cast<std::size_t>(areaY) * kPlotAreaWidth + static_cast<std::size_t>(areaX)) * kBytesPerPixel];
     pixel[0] = color.red;
     pixel[1] = color.green;
     pixel[2] = color.blue;
@@ -68,8 +69,7 @@ void PlotAreaCanvas::DrawTextAt(std::int32_t x, std::int32_t y, std::string_view
     const std::int32_t width = textInk_.Width(text);
     const std::int64_t left = std::int64_t{x} - kPlotAreaLeft;
     const std::int64_t top = std::int64_t{y} - kPlotAreaTop;
-    if (width > 0 && left + width > 0 && left < kPlotAreaWidth && top + kTextCellHeight > 0 &&
-        top < kPlotAreaHeight) {
+    if (width > 0 && left + width > 0 && left < kPlotAreaWidth && top + kTextCellHeight > 0 && top < kPlotAreaHeight) {
         ink_.assign(static_cast<std::size_t>(width) * kTextCellHeight, 0);
         textInk_.Draw(text, width, ink_);
         for (std::int32_t row = 0; row < kTextCellHeight; ++row) {

@@ -91,26 +91,21 @@ TEST_P(PlotOptionsUsageTest, RejectsWithAMessageNamingTheCulprit)
     EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, PlotOptionsUsageTest,
-                         ::testing::Values(UsageCase{{"--bogus"}, "'--bogus'"}, UsageCase{{"--bogus=1"}, "'--bogus'"},
-                                           UsageCase{{"--step"}, "'--step'"}, UsageCase{{"stray"}, "'stray'"},
-                                           UsageCase{{"-x"}, "'-x'"},
-                                           UsageCase{{"--png", "a.png", "--step-count"}, "'--step-count'"},
-                                           UsageCase{{"--csv"}, "'--csv'"}, UsageCase{{"--png="}, "'--png'"},
-                                           UsageCase{{"--decimal-separator", ""}, "'--decimal-separator'"},
-                                           UsageCase{{"--decimal-separator", ".,"}, "'--decimal-separator'"},
-                                           // a separator that could be part of a number
-                                           UsageCase{{"--decimal-separator", "1"}, "'1'"},
-                                           UsageCase{{"--decimal-separator", "-"}, "'-'"},
-                                           UsageCase{{"--decimal-separator", " "}, "' '"},
-                                           UsageCase{{"--decimal-separator", "e"}, "'e'"},
-                                           // "--" ends the options; nothing may follow it
-                                           UsageCase{{"--", "--step-count", "10"}, "'--step-count'"},
-                                           // the window's plotting area has one size and one format
-                                           UsageCase{{"--svg", "a.svg"}, "'--svg'"},
-                                           UsageCase{{"--pdf=a.pdf"}, "'--pdf'"},
-                                           UsageCase{{"--size", "900x650"}, "'--size'"},
-                                           UsageCase{{"--size"}, "'--size'"}));
+INSTANTIATE_TEST_SUITE_P(
+    Errors, PlotOptionsUsageTest,
+    ::testing::Values(UsageCase{{"--bogus"}, "'--bogus'"}, UsageCase{{"--bogus=1"}, "'--bogus'"},
+                      UsageCase{{"--step"}, "'--step'"}, UsageCase{{"stray"}, "'stray'"}, UsageCase{{"-x"}, "'-x'"},
+                      UsageCase{{"--png", "a.png", "--step-count"}, "'--step-count'"}, UsageCase{{"--csv"}, "'--csv'"},
+                      UsageCase{{"--png="}, "'--png'"}, UsageCase{{"--decimal-separator", ""}, "'--decimal-separator'"},
+                      UsageCase{{"--decimal-separator", ".,"}, "'--decimal-separator'"},
+                      // a separator that could be part of a number
+                      UsageCase{{"--decimal-separator", "1"}, "'1'"}, UsageCase{{"--decimal-separator", "-"}, "'-'"},
+                      UsageCase{{"--decimal-separator", " "}, "' '"}, UsageCase{{"--decimal-separator", "e"}, "'e'"},
+                      // "--" ends the options; nothing may follow it
+                      UsageCase{{"--", "--step-count", "10"}, "'--step-count'"},
+                      // the window's plotting area has one size and one format
+                      UsageCase{{"--svg", "a.svg"}, "'--svg'"}, UsageCase{{"--pdf=a.pdf"}, "'--pdf'"},
+                      UsageCase{{"--size", "900x650"}, "'--size'"}, UsageCase{{"--size"}, "'--size'"}));
 
 TEST(PlotOptionsTest, FigureSizeIsWidthByHeightInPixelsWithinLimits)
 {
@@ -119,11 +114,24 @@ TEST(PlotOptionsTest, FigureSizeIsWidthByHeightInPixelsWithinLimits)
         int width;  // 0: refused
         int height;
     } cases[] = {
-        {"1200x800", 1200, 800}, {"320x320", 320, 320},   {"8192x8192", 8192, 8192}, {"0900x0650", 900, 650},
-        {"319x800", 0, 0},       {"1200x8193", 0, 0},     {"1200", 0, 0},            {"x800", 0, 0},
-        {"1200x", 0, 0},         {"1200x800x3", 0, 0},    {"-1200x800", 0, 0},       {"+1200x800", 0, 0},
-        {"1200X800", 0, 0},      {" 1200x800", 0, 0},     {"1200x800 ", 0, 0},       {"1200.5x800", 0, 0},
-        {"", 0, 0},              {"99999999999x800", 0, 0},
+        {"1200x800", 1200, 800},
+        {"320x320", 320, 320},
+        {"8192x8192", 8192, 8192},
+        {"0900x0650", 900, 650},
+        {"319x800", 0, 0},
+        {"1200x8193", 0, 0},
+        {"1200", 0, 0},
+        {"x800", 0, 0},
+        {"1200x", 0, 0},
+        {"1200x800x3", 0, 0},
+        {"-1200x800", 0, 0},
+        {"+1200x800", 0, 0},
+        {"1200X800", 0, 0},
+        {" 1200x800", 0, 0},
+        {"1200x800 ", 0, 0},
+        {"1200.5x800", 0, 0},
+        {"", 0, 0},
+        {"99999999999x800", 0, 0},
     };
     for (const auto& [text, width, height] : cases) {
         const std::optional<PixelSize> size = ParsePixelSize(text);
@@ -179,10 +187,9 @@ TEST(PlotOptionsTest, EveryCommandsHelpDocumentsEveryOption)
         }
     }
     const std::string usage = CommandHelp(PlainRunCommand());
-    for (const char* option :
-         {"--start-theta", "--start-omega", "--drive-frequency", "--plot-rate", "--quality-factor", "--force-amplitude",
-          "--step-count", "--omitted-steps", "--vertical-scale", "--decimal-separator", "--png", "--csv", "--help",
-          "--version"})
+    for (const char* option : {"--start-theta", "--start-omega", "--drive-frequency", "--plot-rate", "--quality-factor",
+                               "--force-amplitude", "--step-count", "--omitted-steps", "--vertical-scale",
+                               "--decimal-separator", "--png", "--csv", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
@@ -191,11 +198,27 @@ TEST(PlotOptionsTest, EveryCommandsHelpDocumentsEveryOption)
 // culprit.
 TEST(PlotOptionsTest, StudyValuesAreReadIntoTheirTypes)
 {
-    const std::optional<CommandArguments> sweep =
-        Parse({"--sweep", "force-amplitude=1.0:1.5:0.1", "--periods", "20", "--skip-periods", "0", "--phase", "1.5",
-               "--integrator", "adaptive", "--tolerance", "1e-9", "--jobs", "3", "--shard", "2/4", "--continue", "down",
-               "--period-tolerance", "0.01"},
-              nullptr, SweepCommand());
+    const std::optional<CommandArguments> sweep = Parse({"--sweep",
+                                                         "force-amplitude=1.0:1.5:0.1",
+                                                         "--periods",
+                                                         "20",
+                                                         "--skip-periods",
+                                                         "0",
+                                                         "--phase",
+                                                         "1.5",
+                                                         "--integrator",
+                                                         "adaptive",
+                                                         "--tolerance",
+                                                         "1e-9",
+                                                         "--jobs",
+                                                         "3",
+                                                         "--shard",
+                                                         "2/4",
+                                                         "--continue",
+                                                         "down",
+                                                         "--period-tolerance",
+                                                         "0.01"},
+                                                        nullptr, SweepCommand());
     ASSERT_TRUE(sweep);
     EXPECT_EQ(sweep->sweepField, 5);
     EXPECT_EQ(sweep->sweepRange.count, 6);
@@ -220,7 +243,9 @@ TEST(PlotOptionsTest, StudyValuesAreReadIntoTheirTypes)
         {SectionCommand(), {"--phase", "1,5"}, "option '--phase' needs a number, not '1,5'"},
         {SectionCommand(), {"--steps-per-period", "3"}, "option '--steps-per-period' must be at least 4, not '3'"},
         {SectionCommand(), {"--tolerance", "2"}, "option '--tolerance' needs a number from 1e-15 up to 1, not '2'"},
-        {SectionCommand(), {"--integrator", "euler"}, "option '--integrator' needs exact, rk4 or adaptive, not 'euler'"},
+        {SectionCommand(),
+         {"--integrator", "euler"},
+         "option '--integrator' needs exact, rk4 or adaptive, not 'euler'"},
         {SectionCommand(), {"--jobs", "2"}, "unknown option '--jobs'"},
         {LyapunovCommand(), {"--phase", "1"}, "unknown option '--phase'"},
         {SweepCommand(), {}, "sweep needs --sweep FIELD=START:STOP:STEP"},
@@ -228,7 +253,8 @@ TEST(PlotOptionsTest, StudyValuesAreReadIntoTheirTypes)
         {SweepCommand(), {"--sweep", "force-amplitude=1:2:0"}, "option '--sweep': '1:2:0' needs a positive step"},
         {SweepCommand(), {"--sweep", "force-amplitude=1:2:0.5", "--shard", "3/2"}, "option '--shard' needs K/N"},
         {MapCommand(), {"--x", "force-amplitude=1:2:3"}, "map needs --x FIELD=FIRST:LAST:COUNT and --y"},
-        {MapCommand(), {"--x", "force-amplitude=1:2:3", "--y", "force-amplitude=1:2:3"},
+        {MapCommand(),
+         {"--x", "force-amplitude=1:2:3", "--y", "force-amplitude=1:2:3"},
          "--x and --y need two different fields"},
         {MapCommand(), {"--x", "force-amplitude=2:1:3"}, "'force-amplitude=2:1:3' needs FIRST:LAST:COUNT"},
         {RenderCommand(), {}, "render needs the CSV file of a map or a basin first"},

@@ -38,15 +38,15 @@ protected:
 // The known regimes of q = 2, f = 2/3 as cells of one row.
 TEST_F(GridTool, MapCellsHaveTheKnownPeriods)
 {
-    const ToolResult result =
-        RunTool({"map", "--x", "force-amplitude=1.35:1.5:4", "--y", "drive-frequency=0.6666666666666667:0.6666666666666667:1",
-                 "--skip-periods", "150", "--periods", "24", "--lyapunov", "40", "--csv", File("map.csv")});
+    const ToolResult result = RunTool({"map", "--x", "force-amplitude=1.35:1.5:4", "--y",
+                                       "drive-frequency=0.6666666666666667:0.6666666666666667:1", "--skip-periods",
+                                       "150", "--periods", "24", "--lyapunov", "40", "--csv", File("map.csv")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const auto cells = Cells(ReadFile(File("map.csv")));
     ASSERT_EQ(cells.size(), 4u);
-    EXPECT_EQ(cells[0].value(4), "1");  // 1.35
-    EXPECT_EQ(cells[2].value(4), "2");  // 1.45
-    EXPECT_EQ(cells[3].value(4), "0");  // 1.5: chaos
+    EXPECT_EQ(cells[0].value(4), "1");              // 1.35
+    EXPECT_EQ(cells[2].value(4), "2");              // 1.45
+    EXPECT_EQ(cells[3].value(4), "0");              // 1.5: chaos
     EXPECT_GT(cells[3].value(8).toDouble(), 0.05);  // with its exponent
     EXPECT_EQ(cells[0].value(8), "0");              // not computed for an orbit
     EXPECT_EQ(result.Summary()["cells"].toInt(), 4);
@@ -56,8 +56,9 @@ TEST_F(GridTool, MapCellsHaveTheKnownPeriods)
 // picture drawn again from the joined CSV is the map's own.
 TEST_F(GridTool, ShardsJoinIntoTheWholeAndRenderRedrawsIt)
 {
-    const QStringList map = {"map",          "--x", "force-amplitude=1.1:1.5:5", "--y", "drive-frequency=0.6:0.7:3",
-                             "--skip-periods", "20",  "--periods",                 "8"};
+    const QStringList map = {
+        "map",       "--x", "force-amplitude=1.1:1.5:5", "--y", "drive-frequency=0.6:0.7:3", "--skip-periods", "20",
+        "--periods", "8"};
     ASSERT_EQ(RunTool(QStringList(map) << "--csv" << File("whole.csv") << "--png" << File("whole.png")).exitCode, 0);
     QByteArray joined;
     for (const char* shard : {"1/3", "2/3", "3/3"}) {
@@ -82,10 +83,10 @@ TEST_F(GridTool, ShardsJoinIntoTheWholeAndRenderRedrawsIt)
 // orbits turning opposite ways share the plane of starts.
 TEST_F(GridTool, BasinTellsCoexistingAttractorsApart)
 {
-    const ToolResult result = RunTool({"basin", "--force-amplitude", "1.35", "--drive-frequency", "0.6666666666666667",
-                                       "--x", "start-theta=-3:3:5", "--y", "start-omega=-2:2:5", "--skip-periods",
-                                       "100", "--periods", "12", "--csv", File("basin.csv"), "--svg",
-                                       File("basin.svg")});
+    const ToolResult result =
+        RunTool({"basin", "--force-amplitude", "1.35", "--drive-frequency", "0.6666666666666667", "--x",
+                 "start-theta=-3:3:5", "--y", "start-omega=-2:2:5", "--skip-periods", "100", "--periods", "12", "--csv",
+                 File("basin.csv"), "--svg", File("basin.svg")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     QSet<QByteArray> windings;
     for (const auto& cell : Cells(ReadFile(File("basin.csv")))) {

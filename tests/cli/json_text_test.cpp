@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "run/csv_rows.h"
 #include "cli/json_text.h"
+#include "run/csv_rows.h"
 
 namespace pendulum {
 namespace {

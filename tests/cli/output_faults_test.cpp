@@ -12,7 +12,6 @@
 
 #include <csignal>
 #include <cstdio>
-
 #include <signal.h>
 
 #include "tests/cli/tool_runner.h"

@@ -14,9 +14,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <vector>
-
 #include <signal.h>
+#include <vector>
 
 #include "tests/cli/tool_runner.h"
 

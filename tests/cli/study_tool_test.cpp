@@ -152,12 +152,12 @@ TEST_F(StudyTool, LyapunovExponentsSumToTheKnownValueOnEveryIntegrator)
         double tolerance;
     } cases[] = {{"exact", std::log(1 - 0.0001 / 2) / 0.0001, 1e-9}, {"rk4", -0.5, 1e-6}, {"adaptive", -0.5, 1e-6}};
     for (const auto& c : cases) {
-        const ToolResult chaotic = RunTool(QStringList{"lyapunov"} + kClassic << "--integrator" << c.integrator
-                                                                              << "--skip-periods"
-                                                                              << "10"
-                                                                              << "--periods"
-                                                                              << "60"
-                                                                              << "--csv" << File("lyapunov.csv"));
+        const ToolResult chaotic =
+            RunTool(QStringList{"lyapunov"} + kClassic << "--integrator" << c.integrator << "--skip-periods"
+                                                       << "10"
+                                                       << "--periods"
+                                                       << "60"
+                                                       << "--csv" << File("lyapunov.csv"));
         ASSERT_EQ(chaotic.exitCode, 0) << chaotic.standardError.toStdString();
         const QJsonObject summary = chaotic.Summary();
         EXPECT_EQ(summary["integrator"].toString(), c.integrator);
@@ -168,13 +168,13 @@ TEST_F(StudyTool, LyapunovExponentsSumToTheKnownValueOnEveryIntegrator)
                     summary["largest"].toDouble() * 2 * M_PI / 0.6666666666666667, 1e-9);
         EXPECT_EQ(Rows(ReadFile(File("lyapunov.csv")), "period,time,largest,sum").size(), 60u);
 
-        const ToolResult periodic = RunTool(QStringList{"lyapunov"} + kClassic << "--integrator" << c.integrator
-                                                                               << "--force-amplitude"
-                                                                               << "0.9"
-                                                                               << "--skip-periods"
-                                                                               << "50"
-                                                                               << "--periods"
-                                                                               << "30");
+        const ToolResult periodic =
+            RunTool(QStringList{"lyapunov"} + kClassic << "--integrator" << c.integrator << "--force-amplitude"
+                                                       << "0.9"
+                                                       << "--skip-periods"
+                                                       << "50"
+                                                       << "--periods"
+                                                       << "30");
         ASSERT_EQ(periodic.exitCode, 0);
         EXPECT_LT(periodic.Summary()["largest"].toDouble(), -0.1) << c.integrator;
     }
@@ -189,9 +189,9 @@ TEST_F(StudyTool, DetectedPeriodsOfTheKnownRegimes)
         const char* amplitude;
         const char* integrator;
         int cycle;
-    } cases[] = {{"1.35", "rk4", 1},      {"1.45", "rk4", 2},      {"1.47", "rk4", 4},      {"1.5", "rk4", 0},
-                 {"1.35", "adaptive", 1}, {"1.45", "adaptive", 2}, {"1.47", "adaptive", 4}, {"1.5", "adaptive", 0},
-                 {"1.35", "exact", 1}};
+    } cases[] = {{"1.35", "rk4", 1},      {"1.45", "rk4", 2},      {"1.47", "rk4", 4},
+                 {"1.5", "rk4", 0},       {"1.35", "adaptive", 1}, {"1.45", "adaptive", 2},
+                 {"1.47", "adaptive", 4}, {"1.5", "adaptive", 0},  {"1.35", "exact", 1}};
     for (const auto& c : cases) {
         const QString range = QStringLiteral("force-amplitude=%1:%1:1").arg(QLatin1String(c.amplitude));
         const ToolResult result = RunTool(QStringList{"sweep"} + kClassic << "--sweep" << range << "--integrator"
@@ -215,14 +215,14 @@ TEST_F(StudyTool, ContinuationFollowsAnAttractorAndShowsHysteresis)
 {
     std::map<QByteArray, std::map<double, int>> cycles;
     for (const char* direction : {"up", "down"}) {
-        const ToolResult result = RunTool(QStringList{"sweep"} + kClassic << "--sweep"
-                                                                          << "force-amplitude=1.06:1.12:0.02"
-                                                                          << "--continue" << direction
-                                                                          << "--skip-periods"
-                                                                          << "100"
-                                                                          << "--periods"
-                                                                          << "12"
-                                                                          << "--csv" << File("continued.csv"));
+        const ToolResult result =
+            RunTool(QStringList{"sweep"} + kClassic << "--sweep"
+                                                    << "force-amplitude=1.06:1.12:0.02"
+                                                    << "--continue" << direction << "--skip-periods"
+                                                    << "100"
+                                                    << "--periods"
+                                                    << "12"
+                                                    << "--csv" << File("continued.csv"));
         ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
         EXPECT_EQ(result.Summary()["continue"].toString(), direction);
         EXPECT_EQ(result.Summary()["jobs"].toInt(), 1);
@@ -244,8 +244,8 @@ TEST_F(StudyTool, ContinuationFollowsAnAttractorAndShowsHysteresis)
 // field texts unless --decimal-separator says otherwise.
 TEST_F(StudyTool, NumbersMeanTheSameInEveryLocale)
 {
-    const QStringList section = {"section", "--phase", "0.5", "--tolerance", "1e-9", "--skip-periods", "1",
-                                 "--periods", "2", "--force-amplitude", "1.5"};
+    const QStringList section = {"section", "--phase",   "0.5", "--tolerance",       "1e-9", "--skip-periods",
+                                 "1",       "--periods", "2",   "--force-amplitude", "1.5"};
     const ToolResult plain = RunTool(section);
     const ToolResult german = RunTool(section, "de_DE.UTF-8");
     ASSERT_EQ(german.exitCode, 0) << german.standardError.toStdString();

@@ -207,13 +207,20 @@ TEST_P(FinalStateTest, EndsOnStoredDoubles)
     EXPECT_EQ(state.drivePhase, GetParam().drivePhase);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, FinalStateTest,
-    testing::Values(FinalStateCase{"ChaoticAt148", {{5, "1.48"}, {6, "3000000"}}, -193.13060476577596,
-                                   -1.2258487451352065, 200.00004665813645},
-                    FinalStateCase{"ThroughATableNode", {{0, "0.17794177039473438"}, {1, "0"}}, -16.987889428709444,
-                                   0.38630247368463466, 133.3333866683584}),
-    [](const testing::TestParamInfo<FinalStateCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, FinalStateTest,
+                         testing::Values(FinalStateCase{"ChaoticAt148",
+                                                        {{5, "1.48"}, {6, "3000000"}},
+                                                        -193.13060476577596,
+                                                        -1.2258487451352065,
+                                                        200.00004665813645},
+                                         FinalStateCase{"ThroughATableNode",
+                                                        {{0, "0.17794177039473438"}, {1, "0"}},
+                                                        -16.987889428709444,
+                                                        0.38630247368463466,
+                                                        133.3333866683584}),
+                         [](const testing::TestParamInfo<FinalStateCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(SamplingLoopTest, TheTableNodeRunTakesTheNodeInItsFirstStep)
 {

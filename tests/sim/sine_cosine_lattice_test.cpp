@@ -301,8 +301,8 @@ TEST(SineCosineLatticeTest, TheLatticeSearchFindsWhatTryingEveryMultipleFinds)
         const std::set<Hit> slow = SearchOneByOne(b);
         const std::set<Hit> fast = SearchLattice(b);
         ASSERT_EQ(slow.size(), fast.size()) << "binade " << b;
-        EXPECT_TRUE(std::equal(slow.begin(), slow.end(), fast.begin(),
-                               [](const Hit& p, const Hit& q) { return p.x == q.x; }))
+        EXPECT_TRUE(
+            std::equal(slow.begin(), slow.end(), fast.begin(), [](const Hit& p, const Hit& q) { return p.x == q.x; }))
             << "binade " << b;
     }
 }

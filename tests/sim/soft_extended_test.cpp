@@ -92,7 +92,8 @@ public:
             const std::uint64_t payload = random_() % 2 == 0 ? bits >> 2 : random_() % 4;
             const std::uint64_t quiet = random_() % 2 == 0 ? std::uint64_t{1} << 62 : 0;
             return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | 0x7fff),
-                                          (std::uint64_t{1} << 63) | quiet | (payload == 0 && quiet == 0 ? 1 : payload));
+                                          (std::uint64_t{1} << 63) | quiet |
+                                              (payload == 0 && quiet == 0 ? 1 : payload));
         }
         case 9:  // encodings the x87 refuses: no integer bit where it belongs (unnormals,
                  // pseudo-zeros, pseudo-infinities, pseudo-NaNs), and pseudo-denormals it takes

@@ -21,9 +21,19 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 // length, so that divisors of every size appear.
 std::vector<std::uint64_t> Words()
 {
-    std::vector<std::uint64_t> words = {0,          1,          2,          0xffffffffu, 0x100000000u,
-                                        0x1ffffffffu, kMax >> 1, kMax - 1,   kMax,        std::uint64_t{1} << 63,
-                                        (std::uint64_t{1} << 63) + 1, 0x8000000080000000u, 0xffffffff00000000u};
+    std::vector<std::uint64_t> words = {0,
+                                        1,
+                                        2,
+                                        0xffffffffu,
+                                        0x100000000u,
+                                        0x1ffffffffu,
+                                        kMax >> 1,
+                                        kMax - 1,
+                                        kMax,
+                                        std::uint64_t{1} << 63,
+                                        (std::uint64_t{1} << 63) + 1,
+                                        0x8000000080000000u,
+                                        0xffffffff00000000u};
     std::mt19937_64 random(29);
     for (int i = 0; i < 400; ++i)
         words.push_back(random() >> (random() % 64));
@@ -57,8 +67,7 @@ TEST(WideArithmeticTest, DivisionByDigitsGivesQuotientAndRemainder)
             for (const std::uint64_t low : {std::uint64_t{0}, kMax, random(), random()}) {
                 const WideUnsigned dividend = (static_cast<WideUnsigned>(high) << 64) | low;
                 std::uint64_t remainder = 0;
-                const std::uint64_t quotient =
-                    soft_extended_detail::DivideWideByDigits(high, low, divisor, remainder);
+                const std::uint64_t quotient = soft_extended_detail::DivideWideByDigits(high, low, divisor, remainder);
                 if ((quotient != dividend / divisor || remainder != dividend % divisor) && ++mismatches <= 5)
                     ADD_FAILURE() << "(" << high << " 2^64 + " << low << ") / " << divisor;
             }

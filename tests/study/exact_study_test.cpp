@@ -89,7 +89,8 @@ TEST(PoincareSectionTest, InterpolatesThetaAndOmegaAtTheExactPhase)
 
     PendulumState state = MakePendulumState(parameters);
     for (const SectionPoint& point : points) {
-        const double target = static_cast<double>(SectionTarget(options.phase, parameters.driveFrequency, point.period));
+        const double target =
+            static_cast<double>(SectionTarget(options.phase, parameters.driveFrequency, point.period));
         PendulumState before = state;
         while (state.drivePhase < target) {
             before = state;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "pendulum/study/period_detection.h"
 #include "pendulum/study/lyapunov.h"
+#include "pendulum/study/period_detection.h"
 #include "pendulum/study/section.h"
 
 namespace pendulum {
@@ -21,8 +21,8 @@ RunParameters Classic(double amplitude)
     return parameters;
 }
 
-std::vector<SectionPoint> Section(const RunParameters& parameters, const Integrator& integrator,
-                                  std::int64_t periods, PendulumState& state, double phase = 0)
+std::vector<SectionPoint> Section(const RunParameters& parameters, const Integrator& integrator, std::int64_t periods,
+                                  PendulumState& state, double phase = 0)
 {
     SectionOptions options;
     options.skipPeriods = 0;

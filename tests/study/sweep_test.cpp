@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <new>
-#include <thread>
-
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>

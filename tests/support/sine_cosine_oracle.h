@@ -68,8 +68,8 @@ struct Mismatches {
         if (SameBits(got, want))
             return;
         if (++count <= 5)
-            ADD_FAILURE() << (sine ? "sin(" : "cos(") << std::hexfloat << x << ") = " << ExtendedText(got)
-                          << ", want " << ExtendedText(want);
+            ADD_FAILURE() << (sine ? "sin(" : "cos(") << std::hexfloat << x << ") = " << ExtendedText(got) << ", want "
+                          << ExtendedText(want);
     }
 };
 

@@ -7,12 +7,12 @@
 #include <ostream>
 #include <string>
 
+#include "pendulum/sim/run_errors.h"
+#include "pendulum/sim/run_fields.h"
 #include "plot/plot_area_image.h"
 #include "plot/raster_canvas.h"
 #include "plot/window_geometry.h"
 #include "run/run_simulation.h"
-#include "pendulum/sim/run_errors.h"
-#include "pendulum/sim/run_fields.h"
 #include "web/page_window.h"
 
 namespace pendulum {
@@ -116,15 +116,14 @@ TEST_P(PageRasterTest, ThePlottingAreaIsTheDesktops)
     EXPECT_EQ(differing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, PageRasterTest,
-                         testing::Values(Case{"DefaultTexts", {}},
-                                         Case{"TallScaleAndSteepTicks",
-                                              {{"vertical-scale", "2.5"}, {"step-count", "400000"}}},
-                                         Case{"FrameOnlyThenBadScale", {{"vertical-scale", "1e30"}}},
-                                         Case{"SampledFromTheStart",
-                                              {{"omitted-steps", "0"}, {"step-count", "300000"},
-                                               {"force-amplitude", "1.2"}}}),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PageRasterTest,
+    testing::Values(Case{"DefaultTexts", {}},
+                    Case{"TallScaleAndSteepTicks", {{"vertical-scale", "2.5"}, {"step-count", "400000"}}},
+                    Case{"FrameOnlyThenBadScale", {{"vertical-scale", "1e30"}}},
+                    Case{"SampledFromTheStart",
+                         {{"omitted-steps", "0"}, {"step-count", "300000"}, {"force-amplitude", "1.2"}}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pendulum

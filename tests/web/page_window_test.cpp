@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "plot/window_geometry.h"
 #include "pendulum/sim/run_fields.h"
+#include "plot/window_geometry.h"
 #include "web/page_window.h"
 
 namespace pendulum {
@@ -63,8 +63,9 @@ FieldTexts Texts(std::initializer_list<std::pair<std::string_view, std::string>>
 
 Rgb PixelAt(std::span<const std::uint8_t> pixels, std::int32_t clientX, std::int32_t clientY)
 {
-    const std::size_t i =
-        (static_cast<std::size_t>(clientY - kPlotAreaTop) * kPlotAreaWidth + static_cast<std::size_t>(clientX - kPlotAreaLeft)) * 4;
+    const std::size_t i = (static_cast<std::size_t>(clientY - kPlotAreaTop) * kPlotAreaWidth +
+                           static_cast<std::size_t>(clientX - kPlotAreaLeft)) *
+                          4;
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
 }
 
@@ -87,7 +88,8 @@ TEST_F(PageWindowTest, ShowsTheRunAtTheDisplaysPaceAndWholeAtItsEnd)
     // the frame drawn over the points.
     const ScriptedHost::Frame& last = host.frames.back();
     EXPECT_EQ(last.progress, 100);
-    EXPECT_EQ(last.pixels, std::vector<std::uint8_t>(window.Surface().Pixels().begin(), window.Surface().Pixels().end()));
+    EXPECT_EQ(last.pixels,
+              std::vector<std::uint8_t>(window.Surface().Pixels().begin(), window.Surface().Pixels().end()));
     EXPECT_EQ(last.omega.size(), 5u);
     EXPECT_EQ(last.theta.size(), 5u);
     EXPECT_NE(last.theta, "     ");
@@ -126,8 +128,11 @@ TEST_F(PageWindowTest, AFailureGivesTheErrorBoxTextAndKeepsWhatWasDrawn)
         EXPECT_FALSE(outcome.record.state);
     }
     // A run with ',' reads the texts the page's language writes.
-    const PageRunOutcome comma = window.Run(Texts({{"drive-frequency", "0,6666666"}, {"quality-factor", "2,00"},
-                                                   {"force-amplitude", "1,5"}, {"step-count", "20000"}, {"omitted-steps", "0"}}),
+    const PageRunOutcome comma = window.Run(Texts({{"drive-frequency", "0,6666666"},
+                                                   {"quality-factor", "2,00"},
+                                                   {"force-amplitude", "1,5"},
+                                                   {"step-count", "20000"},
+                                                   {"omitted-steps", "0"}}),
                                             ",");
     EXPECT_FALSE(comma.error) << *comma.error;
     EXPECT_NE(host.frames.back().theta.find(','), std::string::npos) << host.frames.back().theta;

@@ -191,4 +191,3 @@ inline std::int32_t TruncToInt32Low(Extended value) { return Low32(TruncToInt64(
 void EnsureFloatEnvironment();
 
 }  // namespace pendulum
-

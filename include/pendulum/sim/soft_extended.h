@@ -369,8 +369,8 @@ constexpr bool IsNormal(SoftExtended x)
 // Aligns two significands at bits 62..125, the smaller one shifted into line
 // and what falls off jammed into bit 0, which stays far below the rounding
 // position even after a cancellation; then adds or subtracts.
-[[gnu::always_inline]] constexpr SoftExtended AddAligned(bool negative, std::uint64_t larger, std::uint64_t smaller, int distance,
-                                  int exponent, bool sameSign)
+[[gnu::always_inline]] constexpr SoftExtended AddAligned(bool negative, std::uint64_t larger, std::uint64_t smaller,
+                                                         int distance, int exponent, bool sameSign)
 {
     const U128 ma = static_cast<U128>(larger) << 62;
     U128 mb = static_cast<U128>(smaller) << 62;
@@ -495,8 +495,8 @@ constexpr SoftExtended Multiply(SoftExtended x, SoftExtended y)
 {
     if (IsNormal(x) && IsNormal(y)) {
         const bool negative = ((x.SignAndExponent() ^ y.SignAndExponent()) & 0x8000) != 0;
-        const int exponent = (x.SignAndExponent() & 0x7fff) + (y.SignAndExponent() & 0x7fff) -
-                             2 * (kExtendedFormat.bias + 63);
+        const int exponent =
+            (x.SignAndExponent() & 0x7fff) + (y.SignAndExponent() & 0x7fff) - 2 * (kExtendedFormat.bias + 63);
         return PackExtended(negative, WideProduct(x.Significand(), y.Significand()), exponent, false);
     }
     const Unpacked a = Unpack(x);
@@ -532,8 +532,7 @@ constexpr SoftExtended Divide(SoftExtended x, SoftExtended y)
     // 64 quotient bits from one wide division, three more bit by bit, and
     // the remainder as sticky: enough to round to 64 bits.
     std::uint64_t remainder = 0;
-    const std::uint64_t wide =
-        DivideWide(a.significand >> 1, a.significand << 63, b.significand, remainder);
+    const std::uint64_t wide = DivideWide(a.significand >> 1, a.significand << 63, b.significand, remainder);
     U128 quotient = wide;
     U128 rest = remainder;
     for (int bit = 0; bit < 3; ++bit) {
@@ -626,7 +625,7 @@ constexpr double ToDouble(SoftExtended x)
         if (u.unsupported)
             return BitCast<double>(std::uint64_t{0xfff8000000000000});
         return BitCast<double>(sign | (std::uint64_t{0x7ff} << 52) | (std::uint64_t{1} << 51) |
-                                     ((x.Significand() >> 11) & ((std::uint64_t{1} << 52) - 1)));
+                               ((x.Significand() >> 11) & ((std::uint64_t{1} << 52) - 1)));
     case Kind::Finite:
         break;
     }
@@ -634,7 +633,7 @@ constexpr double ToDouble(SoftExtended x)
     if (r.infinite)
         return BitCast<double>(sign | (std::uint64_t{0x7ff} << 52));
     return BitCast<double>(sign | (static_cast<std::uint64_t>(r.biased) << 52) |
-                                 (r.significand & ((std::uint64_t{1} << 52) - 1)));
+                           (r.significand & ((std::uint64_t{1} << 52) - 1)));
 }
 
 // The integer nearest (or toward zero), as the x87 stores it.

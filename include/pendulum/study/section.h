@@ -66,7 +66,7 @@ struct SectionBatch {
 // state to continue from: its phase reduced to within one turn. Errors are
 // the run's own (RunError and its kinds).
 PendulumState RunSectionStudy(const RunParameters& parameters, const SectionOptions& section,
-                              const Integrator& integrator, const PendulumState& start,
-                              const SectionPointSink& onPoint, const CrossingProgress& onProgress);
+                              const Integrator& integrator, const PendulumState& start, const SectionPointSink& onPoint,
+                              const CrossingProgress& onProgress);
 
 }  // namespace pendulum
