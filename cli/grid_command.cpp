@@ -40,7 +40,7 @@ void Grid(const CommandArguments& arguments, const RunParameters& parameters, Te
     std::map<int, std::int64_t> cycles;
     std::int64_t done = 0;
     std::string row;
-    const GridSummary summary = RunGrid(request, [&](GridCell&& cell) {
+    const GridSummary summary = RunGrid(request, [&](const GridCell& cell) {
         row.clear();
         AppendGridRow(row, cell);
         Emit(result, row);

@@ -84,7 +84,7 @@ GridCell RunGridCell(const GridRequest& request, std::int64_t cellIndex)
 
 }  // namespace
 
-GridSummary RunGrid(const GridRequest& request, const std::function<void(GridCell&&)>& deliver)
+GridSummary RunGrid(const GridRequest& request, const std::function<void(const GridCell&)>& deliver)
 {
     GridSummary summary;
     summary.rows = ShardOf(request.y.count, request.shard, request.shards);
@@ -92,7 +92,7 @@ GridSummary RunGrid(const GridRequest& request, const std::function<void(GridCel
     summary.jobs = EffectiveJobs(request.jobs, cells.end - cells.begin);
     RunOrdered(
         cells, summary.jobs, [&](std::int64_t index) { return RunGridCell(request, index); },
-        [&](std::int64_t, GridCell&& cell) { deliver(std::move(cell)); });
+        [&](std::int64_t, GridCell&& cell) { deliver(cell); });
     return summary;
 }
 

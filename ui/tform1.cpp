@@ -99,7 +99,8 @@ void TForm1::CreateControls()
     const auto field = [&](const char* name, int top) {
         const int index = FieldOfControl(name).value();
         const RunField& spec = kRunFields[static_cast<std::size_t>(index)];
-        auto* edit = new QLineEdit(QString::fromUtf8(spec.defaultText.data(), spec.defaultText.size()), this);
+        auto* edit = new QLineEdit(
+            QString::fromUtf8(spec.defaultText.data(), static_cast<qsizetype>(spec.defaultText.size())), this);
         edit->setObjectName(QLatin1String(name));
         edit->setGeometry(kFieldLeft, top, kFieldWidth, kFieldHeight);
         fieldsInReadingOrder_[static_cast<std::size_t>(index)] = edit;

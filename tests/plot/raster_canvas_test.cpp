@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, RasterLineTest,
                                                     {11, 2147483647},
                                                     [] {
                                                         std::vector<QPoint> column;
+                                                        column.reserve(10);
                                                         for (int y = 0; y < 10; ++y)
                                                             column.emplace_back(11, y);
                                                         return column;

@@ -23,7 +23,8 @@ class QtText final : public TextInk {
 public:
     std::int32_t Width(std::string_view text) override
     {
-        return QFontMetrics(RasterCanvas::PlotFont()).horizontalAdvance(QString::fromUtf8(text.data(), text.size()));
+        return QFontMetrics(RasterCanvas::PlotFont())
+            .horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }
     void Draw(std::string_view text, std::int32_t width, std::span<std::uint8_t> ink) override
     {
@@ -34,11 +35,13 @@ public:
         const QFont font = RasterCanvas::PlotFont();
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QPoint(0, QFontMetrics(font).ascent()), QString::fromUtf8(text.data(), text.size()));
+        painter.drawText(QPoint(0, QFontMetrics(font).ascent()),
+                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         painter.end();
         for (int y = 0; y < kTextCellHeight; ++y) {
             for (int x = 0; x < width; ++x)
-                ink[static_cast<std::size_t>(y * width + x)] = qAlpha(glyphs.pixel(x, y)) != 0;
+                ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                    qAlpha(glyphs.pixel(x, y)) != 0;
         }
     }
 };

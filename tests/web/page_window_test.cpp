@@ -20,7 +20,8 @@ public:
     {
         for (std::int32_t row = 0; row < kTextCellHeight; ++row) {
             for (std::int32_t column = 0; column < width; column += 5)
-                ink[static_cast<std::size_t>(row * width + column)] = 1;
+                ink[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(column)] = 1;
         }
     }
 };

@@ -66,6 +66,6 @@ void CheckGridRequest(const GridRequest& request);
 
 // Runs a checked request and hands each cell to deliver on the calling
 // thread, row by row.
-GridSummary RunGrid(const GridRequest& request, const std::function<void(GridCell&&)>& deliver);
+GridSummary RunGrid(const GridRequest& request, const std::function<void(const GridCell&)>& deliver);
 
 }  // namespace pendulum
