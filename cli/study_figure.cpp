@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,15 @@ std::optional<AxisRange> Extent(const std::vector<QPointF>& points, qreal (QPoin
         range.high = std::max(range.high, (point.*coordinate)());
     }
     return range;
+}
+
+// The labels name the angle and the angular velocity by their words, as the
+// CSV's columns and the help do; in print they are letters.
+QString GreekLettering(QString label)
+{
+    static const QRegularExpression theta(QStringLiteral("\\btheta\\b"));
+    static const QRegularExpression omega(QStringLiteral("\\bomega\\b"));
+    return label.replace(theta, QStringLiteral("θ")).replace(omega, QStringLiteral("ω"));
 }
 
 double WidestLabel(const std::vector<AxisTick>& ticks, const QFontMetricsF& metrics)
@@ -121,7 +131,7 @@ void PaintLine(QPainter& painter, std::vector<QPointF> points, const DataMapping
     painter.drawEllipse(end, radius, radius);
     // Left of the dot, on the side of the box with more room.
     const QFontMetricsF metrics(font);
-    const QString value = QString::number(points.back().y(), 'g', 4);
+    const QString value = WithMinusSigns(QString::number(points.back().y(), 'g', 4));
     const bool below = end.y() < box.center().y();
     const QPointF baseline(end.x() - radius - kGap * scale - metrics.horizontalAdvance(value),
                            below ? end.y() + radius + metrics.ascent() : end.y() - radius - metrics.descent());
@@ -258,14 +268,15 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     }
 
     painter.setFont(labelFont);
-    painter.drawText(QPointF(box.center().x() - labelMetrics.horizontalAdvance(figure.xLabel) / 2,
+    const QString xLabel = GreekLettering(figure.xLabel);
+    const QString yLabel = GreekLettering(figure.yLabel);
+    painter.drawText(QPointF(box.center().x() - labelMetrics.horizontalAdvance(xLabel) / 2,
                              height - padding - labelMetrics.descent()),
-                     figure.xLabel);
+                     xLabel);
     painter.save();
-    painter.translate(padding + labelMetrics.ascent(),
-                      box.center().y() + labelMetrics.horizontalAdvance(figure.yLabel) / 2);
+    painter.translate(padding + labelMetrics.ascent(), box.center().y() + labelMetrics.horizontalAdvance(yLabel) / 2);
     painter.rotate(-90);
-    painter.drawText(QPointF(0, 0), figure.yLabel);
+    painter.drawText(QPointF(0, 0), yLabel);
     painter.restore();
 
     if (!figure.title.isEmpty()) {

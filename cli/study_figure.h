@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
-#include <QColor>
 #include <QSizeF>
 #include <QString>
 
@@ -29,6 +29,7 @@ struct StudyFigure {
     std::vector<QPointF> points;
     Style style = Style::Dots;
     QString title;  // one line above the plot; none when empty
+    // The words "theta" and "omega" in a label are drawn as the letters.
     QString xLabel;
     QString yLabel;
     // A range left empty (low == high) follows the data.
