@@ -158,32 +158,55 @@ void PaintCells(QPainter& painter, const StudyFigure& figure, const DataMapping&
     }
 }
 
-// The legend in the box's top right corner, on white so that it reads over
-// any colour.
-void PaintLegend(QPainter& painter, const std::vector<StudyFigure::LegendEntry>& legend, const QRectF& box,
-                 const QFont& font, double scale)
+// A legend entry where it goes, from the legend's top left corner.
+struct PlacedEntry {
+    QPointF topLeft;
+    QColor color;
+    QString label;
+};
+
+double SwatchSize(const QFontMetricsF& metrics) { return metrics.height() * 0.8; }
+
+// The legend in rows of the given width, a swatch and a label to an entry and
+// as many entries to a row as fit: above the box, where it hides no data.
+std::vector<PlacedEntry> PlaceLegend(const std::vector<StudyFigure::LegendEntry>& legend, const QFontMetricsF& metrics,
+                                     double width, double gap)
 {
-    if (legend.empty())
+    const double swatch = SwatchSize(metrics);
+    std::vector<PlacedEntry> placed;
+    QPointF next(0, 0);
+    for (const auto& entry : legend) {
+        const QString label = metrics.elidedText(entry.label, Qt::ElideRight, std::max(0.0, width - swatch - gap));
+        const double entryWidth = swatch + gap + metrics.horizontalAdvance(label);
+        if (next.x() > 0 && next.x() + entryWidth > width)
+            next = QPointF(0, next.y() + metrics.height() + gap / 2);
+        placed.push_back({next, entry.color, label});
+        next.rx() += entryWidth + 4 * gap;
+    }
+    return placed;
+}
+
+double LegendHeight(const std::vector<PlacedEntry>& placed, const QFontMetricsF& metrics)
+{
+    return placed.empty() ? 0 : placed.back().topLeft.y() + metrics.height();
+}
+
+void PaintLegend(QPainter& painter, const std::vector<PlacedEntry>& placed, const QPointF& origin, const QFont& font,
+                 double gap, double scale)
+{
+    if (placed.empty())
         return;
     const QFontMetricsF metrics(font);
-    const double swatch = metrics.height() * 0.8;
-    const double gap = kGap * scale;
-    double widest = 0;
-    for (const auto& entry : legend)
-        widest = std::max(widest, metrics.horizontalAdvance(entry.label));
-    const double lineHeight = metrics.height() + gap / 2;
-    const QRectF frame(box.right() - widest - swatch - 4 * gap, box.top() + gap, widest + swatch + 3 * gap,
-                       lineHeight * static_cast<double>(legend.size()) + gap);
-    painter.setPen(QPen(Qt::black, std::max(1.0, scale)));
-    painter.setBrush(QColor(255, 255, 255, 230));
-    painter.drawRect(frame);
+    const double swatch = SwatchSize(metrics);
     painter.setFont(font);
-    for (std::size_t i = 0; i < legend.size(); ++i) {
-        const double top = frame.top() + gap / 2 + lineHeight * static_cast<double>(i);
-        painter.fillRect(QRectF(frame.left() + gap, top + (metrics.height() - swatch) / 2, swatch, swatch),
-                         legend[i].color);
+    for (const PlacedEntry& entry : placed) {
+        const QPointF topLeft = origin + entry.topLeft;
+        // Outlined, so that a white swatch shows on the white ground.
+        painter.setPen(QPen(Qt::black, std::max(1.0, scale) / 2));
+        painter.setBrush(entry.color);
+        painter.drawRect(QRectF(topLeft.x(), topLeft.y() + (metrics.height() - swatch) / 2, swatch, swatch));
         painter.setPen(Qt::black);
-        painter.drawText(QPointF(frame.left() + 2 * gap + swatch, top + metrics.ascent()), legend[i].label);
+        painter.drawText(QPointF(topLeft.x() + swatch + gap, topLeft.y() + metrics.ascent()), entry.label);
     }
 }
 
@@ -217,13 +240,16 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     const double tickLength = kTickLength * scale;
 
     // The box, in whole pixels so that its lines are sharp on a raster.
-    const double top = std::round(figure.title.isEmpty() ? 2 * padding : 2 * padding + titleMetrics.height());
     const double left =
         std::round(padding + labelMetrics.height() + 2 * gap + WidestLabel(yTicks, tickMetrics) + gap + tickLength);
     const double bottom =
         std::round(tickLength + gap + tickMetrics.height() + 2 * gap + labelMetrics.height() + padding);
     const double right = std::round(
         std::max(2 * padding, (xTicks.empty() ? 0 : tickMetrics.horizontalAdvance(xTicks.back().label) / 2) + padding));
+    const double belowTitle = figure.title.isEmpty() ? 2 * padding : 2 * padding + titleMetrics.height();
+    const std::vector<PlacedEntry> legend = PlaceLegend(figure.legend, tickMetrics, width - left - right, gap);
+    const double top =
+        std::round(legend.empty() ? belowTitle : belowTitle + LegendHeight(legend, tickMetrics) + padding);
     const QRectF box(left, top, std::max(1.0, width - left - right), std::max(1.0, height - top - bottom));
     const double inset = kInset * scale;
     const DataMapping mapping(box.adjusted(inset, inset, -inset, -inset), xRange, yRange);
@@ -244,7 +270,7 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     else
         PaintDots(painter, figure.points, mapping, scale);
     painter.restore();
-    PaintLegend(painter, figure.legend, box, tickFont, scale);
+    PaintLegend(painter, legend, QPointF(box.left(), belowTitle), tickFont, gap, scale);
 
     const double lineWidth = std::max(1.0, std::round(scale));
     const double half = lineWidth / 2;

@@ -37,7 +37,7 @@ struct StudyFigure {
     AxisRange yRange;
     bool xTicksAtPi = false;  // theta: ticks at multiples of pi
     // Cells only: the colour of each point, the cells' size in data units,
-    // and what the colours mean, in a legend in the box's corner.
+    // and what the colours mean, in a legend between the title and the box.
     std::vector<QColor> colors;
     QSizeF cellSize;
     struct LegendEntry {

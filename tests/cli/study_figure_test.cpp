@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstddef>
+#include <QImage>
+#include <QRect>
 
+#include <cstddef>
+#include <vector>
+
+#include "cli/figure_formats.h"
 #include "cli/study_figure.h"
 
 namespace pendulum {
@@ -24,6 +29,73 @@ TEST(StudyFigureTest, DotsShrinkFromThreePixelsToOneAsPointsMultiply)
     for (std::size_t points = 2; points < 100000000; points = points * 3 / 2 + 1) {
         EXPECT_LE(MarkerRadius(points), previous) << points;
         previous = MarkerRadius(points);
+    }
+}
+
+// The bounding rectangle of the pixels of one colour; empty when there are none.
+QRect Where(const QImage& image, QRgb color)
+{
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == color)
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+TEST(StudyFigureTest, TheLegendHidesNoCell)
+{
+    // Every cell in one colour and the legend's swatches in others, so that
+    // the cells' pixels can be told from the legend's.
+    const QColor cellColor(31, 119, 180);
+    const QColor swatchColors[] = {QColor(255, 127, 14), QColor(44, 160, 44), QColor(148, 103, 189)};
+    const QString longLabel = QStringLiteral("period 2, running +1 through (−2.50, 1.91)");
+    const struct {
+        QSize size;
+        int entries;
+        QString label;
+    } cases[] = {
+        {StudyFigure::kDefaultSize, 2, QStringLiteral("period 1")},
+        {StudyFigure::kDefaultSize, 12, longLabel},
+        {QSize(640, 480), 5, QStringLiteral("chaos (redder: smaller exponent)")},
+        // narrower than one entry: its label is cut short, not drawn over the box
+        {QSize(300, 220), 3, longLabel + longLabel},
+    };
+    for (const auto& [size, entries, label] : cases) {
+        StudyFigure figure;
+        figure.style = StudyFigure::Style::Cells;
+        figure.title = QStringLiteral("A = 1.35, q = 2");
+        figure.size = size;
+        figure.xRange = {0, 6};
+        figure.yRange = {0, 5};
+        figure.cellSize = QSizeF(1, 1);
+        for (int row = 0; row < 5; ++row) {
+            for (int column = 0; column < 6; ++column) {
+                figure.points.emplace_back(column + 0.5, row + 0.5);
+                figure.colors.push_back(cellColor);
+            }
+        }
+        for (int entry = 0; entry < entries; ++entry)
+            figure.legend.push_back({swatchColors[entry % std::size(swatchColors)], label});
+        const QImage image = StudyFigureImage(figure);
+        const std::string name = std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", " +
+                                 std::to_string(entries) + " entries";
+
+        const QRect cells = Where(image, cellColor.rgb());
+        ASSERT_FALSE(cells.isEmpty()) << name;
+        int covered = 0;
+        for (int y = cells.top(); y <= cells.bottom(); ++y)
+            for (int x = cells.left(); x <= cells.right(); ++x)
+                covered += image.pixel(x, y) != cellColor.rgb() ? 1 : 0;
+        EXPECT_EQ(covered, 0) << name << ": pixels over the cells";
+        for (int entry = 0; entry < std::min<int>(entries, std::size(swatchColors)); ++entry) {
+            const QRect swatch = Where(image, swatchColors[entry].rgb());
+            EXPECT_FALSE(swatch.isEmpty()) << name << ": no swatch " << entry;
+            EXPECT_FALSE(swatch.intersects(cells)) << name << ": swatch " << entry;
+            EXPECT_LE(swatch.right(), image.width() - 1) << name;
+        }
+        // The legend takes room from the cells, not the whole figure.
+        EXPECT_GT(cells.height(), size.height() / 3) << name;
     }
 }
 
