@@ -597,7 +597,9 @@ int RunStudyCommand(const StudyOptions& options)
         figure.xLabel = result.xLabel;
         figure.yLabel = result.yLabel;
         figure.xRange = PlotRange(result.xRange, extent(cloud.XExtent()));
-        figure.yRange = PlotRange(result.yRange, extent(cloud.YExtent()));
+        // A line's own range is its settled part, which only the figure finds.
+        figure.yRange = result.style == StudyFigure::Style::Line ? result.yRange
+                                                                 : PlotRange(result.yRange, extent(cloud.YExtent()));
         figure.xTicksAtPi = result.xTicksAtPi;
         if (common.figureSize)
             figure.size = QSize(common.figureSize->width, common.figureSize->height);

@@ -33,6 +33,10 @@ constexpr double kInset = 4;  // keeps points at the ends of a range off the box
 constexpr double kLineWidth = 1.5;
 constexpr double kMarkRadius = 3.5;
 
+// An exponent's estimate wanders widely over its first periods: a line's
+// vertical range leaves out this share of its x range, at its start.
+constexpr double kUnsettledShare = 0.1;
+
 // DejaVu Sans at its normal width: the family an SVG names, so that a viewer
 // draws the text at the widths the layout measured.
 QFont FigureFont(double pixelSize)
@@ -57,6 +61,19 @@ std::optional<AxisRange> Extent(const std::vector<QPointF>& points, qreal (QPoin
         range.high = std::max(range.high, (point.*coordinate)());
     }
     return range;
+}
+
+// The part of a line past its unsettled start, where its range is read.
+std::optional<AxisRange> SettledExtent(const std::vector<QPointF>& points)
+{
+    const std::optional<AxisRange> x = Extent(points, &QPointF::x);
+    if (!x)
+        return std::nullopt;
+    const double from = x->low + kUnsettledShare * (x->high - x->low);
+    std::vector<QPointF> settled;
+    std::copy_if(points.begin(), points.end(), std::back_inserter(settled),
+                 [from](const QPointF& point) { return point.x() >= from; });
+    return Extent(settled, &QPointF::y);
 }
 
 // The labels name the angle and the angular velocity by their words, as the
@@ -109,11 +126,23 @@ void PaintDots(QPainter& painter, const std::vector<QPointF>& points, const Data
     }
 }
 
-void PaintLine(QPainter& painter, std::vector<QPointF> points, const DataMapping& mapping, const QRectF& box,
-               double scale, const QFont& font)
+// Where a line ends: its last point in x order.
+std::optional<QPointF> LineEnd(const std::vector<QPointF>& points)
 {
     if (points.empty())
-        return;
+        return std::nullopt;
+    QPointF end = points.front();
+    for (const QPointF& point : points) {
+        if (point.x() >= end.x())
+            end = point;
+    }
+    return end;
+}
+
+QString EndValue(const QPointF& end) { return WithMinusSigns(QString::number(end.y(), 'g', 4)); }
+
+void PaintLine(QPainter& painter, std::vector<QPointF> points, const DataMapping& mapping, double scale)
+{
     // In x order, which the points already have unless they were binned.
     std::stable_sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
     QPolygonF line;
@@ -123,21 +152,25 @@ void PaintLine(QPainter& painter, std::vector<QPointF> points, const DataMapping
     painter.setPen(QPen(kInk, kLineWidth * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(line);
+}
 
-    const QPointF end = line.back();
+// A dot where the line ends, and its value beside the box at that height, as
+// a tick on the right: the line near its end, settled and zoomed in on, would
+// run through any place inside.
+void PaintLineEnd(QPainter& painter, const QPointF& end, const DataMapping& mapping, const QRectF& box,
+                  const QFont& font, double tickLength, double gap, double scale)
+{
+    const QPointF dot = mapping.Map(end);
     const double radius = kMarkRadius * scale;
     painter.setPen(Qt::NoPen);
     painter.setBrush(kMark);
-    painter.drawEllipse(end, radius, radius);
-    // Left of the dot, on the side of the box with more room.
+    painter.drawEllipse(dot, radius, radius);
+    painter.setPen(QPen(kMark, std::max(1.0, std::round(scale))));
+    painter.drawLine(QPointF(box.right(), dot.y()), QPointF(box.right() + tickLength, dot.y()));
     const QFontMetricsF metrics(font);
-    const QString value = WithMinusSigns(QString::number(points.back().y(), 'g', 4));
-    const bool below = end.y() < box.center().y();
-    const QPointF baseline(end.x() - radius - kGap * scale - metrics.horizontalAdvance(value),
-                           below ? end.y() + radius + metrics.ascent() : end.y() - radius - metrics.descent());
     painter.setFont(font);
-    painter.setPen(kMark);
-    painter.drawText(baseline, value);
+    painter.drawText(QPointF(box.right() + tickLength + gap, dot.y() + (metrics.ascent() - metrics.descent()) / 2),
+                     EndValue(end));
 }
 
 void PaintCells(QPainter& painter, const StudyFigure& figure, const DataMapping& mapping)
@@ -225,7 +258,9 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     const double scale = std::max(kMinimumScale, std::min(width / StudyFigure::kDefaultSize.width(),
                                                           height / StudyFigure::kDefaultSize.height()));
     const AxisRange xRange = PlotRange(figure.xRange, Extent(figure.points, &QPointF::x));
-    const AxisRange yRange = PlotRange(figure.yRange, Extent(figure.points, &QPointF::y));
+    const AxisRange yRange =
+        PlotRange(figure.yRange, figure.style == StudyFigure::Style::Line ? SettledExtent(figure.points)
+                                                                          : Extent(figure.points, &QPointF::y));
     const std::vector<AxisTick> xTicks = AxisTicks(xRange, figure.xTicksAtPi);
     const std::vector<AxisTick> yTicks = AxisTicks(yRange, false);
 
@@ -244,8 +279,11 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
         std::round(padding + labelMetrics.height() + 2 * gap + WidestLabel(yTicks, tickMetrics) + gap + tickLength);
     const double bottom =
         std::round(tickLength + gap + tickMetrics.height() + 2 * gap + labelMetrics.height() + padding);
+    const std::optional<QPointF> lineEnd =
+        figure.style == StudyFigure::Style::Line ? LineEnd(figure.points) : std::nullopt;
     const double right = std::round(
-        std::max(2 * padding, (xTicks.empty() ? 0 : tickMetrics.horizontalAdvance(xTicks.back().label) / 2) + padding));
+        std::max({2 * padding, (xTicks.empty() ? 0 : tickMetrics.horizontalAdvance(xTicks.back().label) / 2) + padding,
+                  lineEnd ? tickLength + gap + tickMetrics.horizontalAdvance(EndValue(*lineEnd)) + padding : 0}));
     const double belowTitle = figure.title.isEmpty() ? 2 * padding : 2 * padding + titleMetrics.height();
     const std::vector<PlacedEntry> legend = PlaceLegend(figure.legend, tickMetrics, width - left - right, gap);
     const double top =
@@ -264,12 +302,14 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     painter.save();
     painter.setClipRect(box);
     if (figure.style == StudyFigure::Style::Line)
-        PaintLine(painter, figure.points, mapping, box, scale, tickFont);
+        PaintLine(painter, figure.points, mapping, scale);
     else if (figure.style == StudyFigure::Style::Cells)
         PaintCells(painter, figure, mapping);
     else
         PaintDots(painter, figure.points, mapping, scale);
     painter.restore();
+    if (lineEnd)
+        PaintLineEnd(painter, *lineEnd, mapping, box, tickFont, tickLength, gap, scale);
     PaintLegend(painter, legend, QPointF(box.left(), belowTitle), tickFont, gap, scale);
 
     const double lineWidth = std::max(1.0, std::round(scale));

@@ -20,7 +20,11 @@ namespace pendulum {
 struct StudyFigure {
     enum class Style {
         Dots,  // a filled dot per point, smaller the more points there are
-        Line,  // a line through the points in x order, the last one marked with its value
+        // A line through the points in x order, its last one marked with a
+        // dot and with its value beside the box. An empty yRange follows the
+        // line past the first tenth of its x range, where an exponent's
+        // estimate still wanders widely.
+        Line,
         Cells,  // a filled cell of cellSize around each point, in its colour: a map
     };
 

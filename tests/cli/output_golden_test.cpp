@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"Lyapunov",
                    {"lyapunov", "--periods", "300", "--csv", "@/lyapunov.csv", "--png", "@/lyapunov.png", "--svg",
                     "@/lyapunov.svg", "--pdf", "@/lyapunov.pdf", "--size", "640x480"},
-                   {{"-", "bacbfcaf934239ba0f2d39dd863f20b8b66d159a55231f4245a58d3b512499c1"}, {"lyapunov.csv", "38a5008e04805e0de69dacf04b9e9b42dc7924469e4da044ae324cc3eafe4133"}, {"lyapunov.png", "2bdcca860b2582c503a55ebcdec287f3bb981def470968919bc52b8876f32ac6"}, {"lyapunov.svg", "a24c9b0ebf0d935c6b0881144d79d53c51571576d59b260555a67e1a272ec69a"}, {"lyapunov.pdf", "d1fbc3a5af6e08febce118cbe1e1909481cc883591ada6d962ab65acf0ab34dd"}}},
+                   {{"-", "bacbfcaf934239ba0f2d39dd863f20b8b66d159a55231f4245a58d3b512499c1"}, {"lyapunov.csv", "38a5008e04805e0de69dacf04b9e9b42dc7924469e4da044ae324cc3eafe4133"}, {"lyapunov.png", "4ff4c55cf7e201c86b89158a96934c9b640fbe19f3ceff4340ee75e07caa8f5d"}, {"lyapunov.svg", "0f0595e3d41adc278eab793d32c31917bd6335246207f298bb5ef7b4b9b93965"}, {"lyapunov.pdf", "1ac3fe96ba7f1413bc2bc68c9e1453c8cf79d28bdb9e7a2a7311b753c257369b"}}},
         GoldenCase{"Map",
                    {"map", "--x", "force-amplitude=1.0:1.5:6", "--y", "drive-frequency=0.5:0.8:5", "--skip-periods",
                     "20", "--periods", "20", "--lyapunov", "50", "--jobs", "2", "--csv", "@/map.csv", "--png",

@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QRect>
+#include <QXmlStreamReader>
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -97,6 +99,53 @@ TEST(StudyFigureTest, TheLegendHidesNoCell)
         // The legend takes room from the cells, not the whole figure.
         EXPECT_GT(cells.height(), size.height() / 3) << name;
     }
+}
+
+// The numbers among an SVG's texts, real minus signs read as such.
+std::vector<double> SvgNumbers(const QByteArray& svg)
+{
+    std::vector<double> numbers;
+    QXmlStreamReader reader(svg);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("text"))
+            continue;
+        bool ok = false;
+        const double number = reader.readElementText().replace(QChar(0x2212), QLatin1Char('-')).toDouble(&ok);
+        if (ok)
+            numbers.push_back(number);
+    }
+    EXPECT_FALSE(reader.hasError());
+    return numbers;
+}
+
+TEST(StudyFigureTest, ALineIsScaledToWhereItSettlesAndEndsInItsValue)
+{
+    // An exponent's estimate as it comes: wild over the first periods, then
+    // settling near -0.12 (a periodic regime).
+    StudyFigure figure;
+    figure.style = StudyFigure::Style::Line;
+    const double wild[] = {4, -3, 2.5, -1.5, 0.9};
+    for (int period = 1; period <= 200; ++period) {
+        const double y = period <= 5 ? wild[period - 1] : -0.12 + 0.03 * std::sin(period) / std::sqrt(period);
+        // Periods from 1001 on, so that no x tick passes for a y tick.
+        figure.points.emplace_back(1000 + period, y);
+    }
+    const QByteArray svg = StudyFigureSvg(figure);
+    std::vector<double> yTexts;
+    for (const double number : SvgNumbers(svg))
+        if (number < 1000)
+            yTexts.push_back(number);
+    // The ticks and the final value, all about where the line settles, and
+    // enough ticks to read it by.
+    EXPECT_GE(yTexts.size(), 4u);
+    for (const double number : yTexts) {
+        EXPECT_GE(number, -0.2);
+        EXPECT_LE(number, -0.05);
+    }
+    const double last = figure.points.back().y();
+    const QString value = QString::number(last, 'g', 4).replace(QLatin1Char('-'), QChar(0x2212));
+    EXPECT_TRUE(QString::fromUtf8(svg).contains(QStringLiteral(">") + value + QStringLiteral("<")))
+        << value.toStdString();
 }
 
 }  // namespace
