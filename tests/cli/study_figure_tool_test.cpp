@@ -1,7 +1,7 @@
 // The study commands' figures as a user writes them for a paper: the same
 // picture as PNG, SVG and PDF, markers that show at any density, theta in
-// multiples of pi, lettering as in print, and files written as safely as
-// every other output.
+// multiples of pi, lettering as in print, a PDF that names itself, and files
+// written as safely as every other output.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -221,6 +221,43 @@ TEST_F(StudyFigures, LabelsSayThetaAndOmegaAndMinusAsPrintDoes)
             }
         }
     }
+}
+
+// A text of a PDF's document information, UTF-16 with its byte order mark
+// and with the three escapes of a literal string.
+QString PdfInformation(const QByteArray& pdf, const char* key)
+{
+    const QByteArray opening = QByteArray("/") + key + " (";
+    qsizetype at = pdf.indexOf(opening);
+    if (at < 0)
+        return QStringLiteral("<missing>");
+    QByteArray bytes;
+    for (at += opening.size(); at < pdf.size() && pdf[at] != ')'; ++at) {
+        if (pdf[at] == '\\')
+            ++at;
+        bytes += pdf[at];
+    }
+    if (!bytes.startsWith("\xfe\xff") || bytes.size() % 2 != 0)
+        return QStringLiteral("<not UTF-16>");
+    QString text;
+    for (qsizetype i = 2; i < bytes.size(); i += 2)
+        text += QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) << 8 |
+                                            static_cast<unsigned char>(bytes[i + 1])));
+    return text;
+}
+
+TEST_F(StudyFigures, APdfNamesItsTitleAndItsCreator)
+{
+    const ToolResult result = RunTool(QStringList(kFourPoints) << "--svg" << File("f.svg") << "--pdf" << File("f.pdf"));
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const QString title = ReadSvg(Read("f.svg")).title;
+    ASSERT_TRUE(title.startsWith("A = ")) << title.toStdString();
+    const QByteArray pdf = Read("f.pdf");
+    EXPECT_EQ(PdfInformation(pdf, "Title"), title);
+    EXPECT_EQ(PdfInformation(pdf, "Creator"), "pendulum-plot");
+    // The same in UTF-8, for the tools that read a file's text.
+    EXPECT_TRUE(pdf.contains("<rdf:li xml:lang=\"x-default\">" + title.toUtf8() + "</rdf:li>"));
+    EXPECT_TRUE(pdf.contains("<xmp:CreatorTool>pendulum-plot</xmp:CreatorTool>"));
 }
 
 TEST_F(StudyFigures, BadSizesAndFigureOptionsOfAPlainRunAreUsageErrors)
