@@ -5,6 +5,8 @@
 
 #include "cli/plot_options.h"
 
+#include "tests/support/param_names.h"
+
 namespace pendulum {
 namespace {
 
@@ -74,6 +76,7 @@ TEST(PlotOptionsTest, ReadsOutputsSeparatorAndHelp)
 }
 
 struct UsageCase {
+    const char* name;
     std::vector<std::string> arguments;
     const char* named;
 };
@@ -89,26 +92,29 @@ TEST_P(PlotOptionsUsageTest, RejectsWithAMessageNamingTheCulprit)
     EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, PlotOptionsUsageTest,
-                         ::testing::Values(UsageCase{{"--bogus"}, "'--bogus'"}, UsageCase{{"--bogus=1"}, "'--bogus'"},
-                                           UsageCase{{"--step"}, "'--step'"}, UsageCase{{"stray"}, "'stray'"},
-                                           UsageCase{{"-x"}, "'-x'"},
-                                           UsageCase{{"--png", "a.png", "--step-count"}, "'--step-count'"},
-                                           UsageCase{{"--csv"}, "'--csv'"}, UsageCase{{"--png="}, "'--png'"},
-                                           UsageCase{{"--decimal-separator", ""}, "'--decimal-separator'"},
-                                           UsageCase{{"--decimal-separator", ".,"}, "'--decimal-separator'"},
-                                           // a separator that could be part of a number
-                                           UsageCase{{"--decimal-separator", "1"}, "'1'"},
-                                           UsageCase{{"--decimal-separator", "-"}, "'-'"},
-                                           UsageCase{{"--decimal-separator", " "}, "' '"},
-                                           UsageCase{{"--decimal-separator", "e"}, "'e'"},
-                                           // "--" ends the options; nothing may follow it
-                                           UsageCase{{"--", "--step-count", "10"}, "'--step-count'"},
-                                           // the window's plotting area has one size and one format
-                                           UsageCase{{"--svg", "a.svg"}, "'--svg'"},
-                                           UsageCase{{"--pdf=a.pdf"}, "'--pdf'"},
-                                           UsageCase{{"--size", "900x650"}, "'--size'"},
-                                           UsageCase{{"--size"}, "'--size'"}));
+INSTANTIATE_TEST_SUITE_P(
+    Errors, PlotOptionsUsageTest,
+    ::testing::Values(UsageCase{"unknownOption", {"--bogus"}, "'--bogus'"},
+                      UsageCase{"unknownOptionWithValue", {"--bogus=1"}, "'--bogus'"},
+                      UsageCase{"shortenedOption", {"--step"}, "'--step'"},
+                      UsageCase{"strayArgument", {"stray"}, "'stray'"}, UsageCase{"singleDashOption", {"-x"}, "'-x'"},
+                      UsageCase{"lastValueMissing", {"--png", "a.png", "--step-count"}, "'--step-count'"},
+                      UsageCase{"csvWithoutFile", {"--csv"}, "'--csv'"}, UsageCase{"emptyPng", {"--png="}, "'--png'"},
+                      UsageCase{"emptySeparator", {"--decimal-separator", ""}, "'--decimal-separator'"},
+                      UsageCase{"twoCharacterSeparator", {"--decimal-separator", ".,"}, "'--decimal-separator'"},
+                      // a separator that could be part of a number
+                      UsageCase{"digitSeparator", {"--decimal-separator", "1"}, "'1'"},
+                      UsageCase{"minusSeparator", {"--decimal-separator", "-"}, "'-'"},
+                      UsageCase{"spaceSeparator", {"--decimal-separator", " "}, "' '"},
+                      UsageCase{"exponentSeparator", {"--decimal-separator", "e"}, "'e'"},
+                      // "--" ends the options; nothing may follow it
+                      UsageCase{"optionAfterEnd", {"--", "--step-count", "10"}, "'--step-count'"},
+                      // the window's plotting area has one size and one format
+                      UsageCase{"svgOfPlainRun", {"--svg", "a.svg"}, "'--svg'"},
+                      UsageCase{"pdfOfPlainRun", {"--pdf=a.pdf"}, "'--pdf'"},
+                      UsageCase{"sizeOfPlainRun", {"--size", "900x650"}, "'--size'"},
+                      UsageCase{"sizeWithoutValue", {"--size"}, "'--size'"}),
+    CaseName());
 
 TEST(PlotOptionsTest, FigureSizeIsWidthByHeightInPixelsWithinLimits)
 {
