@@ -64,8 +64,8 @@ QString PeriodLabel(const CellOutcome& outcome)
     QString label = QStringLiteral("period %1").arg(outcome.cycle);
     if (outcome.winding != 0)
         label += QStringLiteral(", running %1%2")
-                     .arg(outcome.winding > 0 ? QStringLiteral("+") : QString())
-                     .arg(outcome.winding);
+                     .arg(outcome.winding > 0 ? QStringLiteral("+") : QString(),
+                          WithMinusSigns(QString::number(outcome.winding)));
     return label;
 }
 
@@ -130,8 +130,9 @@ void ColorBasin(const std::vector<GridCell>& cells, std::vector<QColor>& colors,
         const auto index = static_cast<std::size_t>(found - attractors.begin());
         colors.push_back(PaletteColor(index));
         legend.Add(colors.back(),
-                   PeriodLabel(*found) +
-                       QStringLiteral(" through (%1, %2)").arg(found->theta, 0, 'f', 2).arg(found->omega, 0, 'f', 2));
+                   PeriodLabel(*found) + QStringLiteral(" through (%1, %2)")
+                                             .arg(WithMinusSigns(QString::number(found->theta, 'f', 2)),
+                                                  WithMinusSigns(QString::number(found->omega, 'f', 2))));
     }
 }
 

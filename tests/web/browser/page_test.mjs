@@ -1,7 +1,8 @@
 // Runs the page in Debian's Chromium and holds it against pendulum-plot: the
 // plotting area pixel for pixel outside the label cells (whose glyphs come
 // from the browser's fonts), the final state, the read-outs and the error
-// box's messages; also Escape during a run.
+// box's messages; also Escape during a run, the window's image in the middle
+// of a larger browser window, and the page's icon.
 //
 //   node page_test.mjs --url URL --plain-url URL --tool PATH/pendulum-plot --work DIR [--screenshot FILE]
 //
@@ -78,10 +79,11 @@ function RunTool(separator, texts, png) {
     return JSON.parse(output.trim().split("\n").pop());
 }
 
-async function OpenPage(browser, locale, url = options.url) {
-    const context = await browser.newContext({ locale, viewport: { width: 1024, height: 742 } });
+async function OpenPage(browser, locale, url = options.url, viewport = { width: 1024, height: 742 }) {
+    const context = await browser.newContext({ locale, viewport });
     const page = await context.newPage();
     page.on("pageerror", (error) => Check(false, `page error: ${error.message}`));
+    page.on("response", (response) => Check(response.status() < 400, `${response.url()}: ${response.status()}`));
     await page.goto(url);
     await page.waitForSelector("body[data-ready=true]");
     return { context, page };
@@ -265,6 +267,29 @@ try {
         const shown = await Run(page);
         Check(shown.result.error === null && shown.result.steps === 30001, "a run after the stop works");
         Check(await AxisPixelIs(page, [255, 0, 0]), "and draws its frame");
+        await context.close();
+    }
+
+    console.log("case: the window's image in the middle of a larger browser window, and the page's icon");
+    {
+        const { context, page } = await OpenPage(browser, "en-US", options.url, { width: 1400, height: 1000 });
+        const centred = await page.locator("#client").boundingBox();
+        Check(centred.x === 188 && centred.y === 129, `the image at ${centred.x}, ${centred.y}, not 188, 129`);
+        // Smaller than the image, the browser's window scrolls to all of it.
+        await page.setViewportSize({ width: 800, height: 600 });
+        const cornered = await page.locator("#client").boundingBox();
+        Check(cornered.x === 0 && cornered.y === 0, `the image at ${cornered.x}, ${cornered.y}, not 0, 0`);
+        // The icon the page names, which the browser asks for in place of
+        // /favicon.ico.
+        const icon = await page.evaluate(async () => {
+            const link = document.querySelector('link[rel="icon"]');
+            if (!link)
+                return { status: "no link" };
+            const response = await fetch(link.href);
+            return { status: response.status, type: response.headers.get("content-type"),
+                     svg: (await response.text()).includes("<svg") };
+        });
+        Check(icon.status === 200 && icon.type === "image/svg+xml" && icon.svg, `the icon: ${JSON.stringify(icon)}`);
         await context.close();
     }
 } finally {
