@@ -13,11 +13,4 @@ namespace pendulum {
 inline constexpr std::int32_t kClientWidth = 1024;
 inline constexpr std::int32_t kClientHeight = 742;
 
-// The yellow plotting area with its black 1-pixel border: client columns 13
-// to 768 and rows 24 to 640.
-inline constexpr std::int32_t kPlotAreaLeft = 13;
-inline constexpr std::int32_t kPlotAreaTop = 24;
-inline constexpr std::int32_t kPlotAreaWidth = 756;
-inline constexpr std::int32_t kPlotAreaHeight = 617;
-
 }  // namespace pendulum

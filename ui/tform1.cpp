@@ -20,11 +20,13 @@
 
 #include <utility>
 
+#include "pendulum/sim/plot_area.h"
+#include "pendulum/sim/run_fields.h"
 #include "plot/plot_area_image.h"
+#include "plot/to_qt.h"
 #include "plot/window_geometry.h"
 #include "run/csv_rows.h"
 #include "run/run_simulation.h"
-#include "pendulum/sim/run_fields.h"
 #include "ui/application.h"
 #include "ui/readoutedit.h"
 #include "ui/surfacelabel.h"
@@ -139,9 +141,7 @@ void TForm1::CreateControls()
     Label10 = caption("Label10", 152, 147, "quality factor (1/dumping)");
     Label11 = caption("Label11", 548, 76, "running theta");
     Label14 = caption("Label14", 568, 84, "running omega");
-    Shape22 =
-        new SurfaceShape(QStringLiteral("Shape22"), QRect(kPlotAreaLeft, kPlotAreaTop, kPlotAreaWidth, kPlotAreaHeight),
-                         kPlotAreaColor, kPlotBorderColor, this);
+    Shape22 = new SurfaceShape(QStringLiteral("Shape22"), ToQRect(kPlotArea), kPlotAreaColor, kPlotBorderColor, this);
     Label16 = new SurfaceLabel(QStringLiteral("Label16"), QRect(184, 5, 406, 16),
                                QStringLiteral("2-D phase space of the dumped - enforced pendulum: omega vs. theta"),
                                LayoutFont(13), kTitleColor, SurfaceLabel::Sizing::ToText, false, this);
@@ -171,7 +171,7 @@ void TForm1::CreateControls()
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     // Under the plotting area, as wide as it.
-    ProgressBar1->setGeometry(kPlotAreaLeft, 648, kPlotAreaWidth, 9);
+    ProgressBar1->setGeometry(kPlotArea.left, 648, kPlotArea.width, 9);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);

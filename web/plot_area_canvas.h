@@ -34,7 +34,7 @@ public:
     // Takes over pixels that an earlier canvas showed; ignored unless they
     // are a whole area.
     void Adopt(std::span<const std::uint8_t> pixels);
-    // kPlotAreaWidth x kPlotAreaHeight pixels, 4 bytes each, row by row.
+    // kPlotArea.width x kPlotArea.height pixels, 4 bytes each, row by row.
     std::span<const std::uint8_t> Pixels() const { return pixels_; }
 
     struct TextCell {

@@ -7,12 +7,13 @@
 #include <ostream>
 #include <string>
 
+#include "pendulum/sim/plot_area.h"
+#include "pendulum/sim/run_errors.h"
+#include "pendulum/sim/run_fields.h"
 #include "plot/plot_area_image.h"
 #include "plot/raster_canvas.h"
 #include "plot/window_geometry.h"
 #include "run/run_simulation.h"
-#include "pendulum/sim/run_errors.h"
-#include "pendulum/sim/run_fields.h"
 #include "web/page_window.h"
 
 namespace pendulum {
@@ -102,9 +103,9 @@ TEST_P(PageRasterTest, ThePlottingAreaIsTheDesktops)
     const QImage expected = desktop.PlotImage();
     const std::span<const std::uint8_t> pixels = page.Surface().Pixels();
     int differing = 0;
-    for (int y = 0; y < kPlotAreaHeight; ++y) {
-        for (int x = 0; x < kPlotAreaWidth; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * kPlotAreaWidth + static_cast<std::size_t>(x)) * 4;
+    for (int y = 0; y < kPlotArea.height; ++y) {
+        for (int x = 0; x < kPlotArea.width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * kPlotArea.width + static_cast<std::size_t>(x)) * 4;
             const QRgb want = expected.pixel(x, y);
             if (qRed(want) != pixels[i] || qGreen(want) != pixels[i + 1] || qBlue(want) != pixels[i + 2] ||
                 pixels[i + 3] != 255) {
@@ -116,15 +117,14 @@ TEST_P(PageRasterTest, ThePlottingAreaIsTheDesktops)
     EXPECT_EQ(differing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, PageRasterTest,
-                         testing::Values(Case{"DefaultTexts", {}},
-                                         Case{"TallScaleAndSteepTicks",
-                                              {{"vertical-scale", "2.5"}, {"step-count", "400000"}}},
-                                         Case{"FrameOnlyThenBadScale", {{"vertical-scale", "1e30"}}},
-                                         Case{"SampledFromTheStart",
-                                              {{"omitted-steps", "0"}, {"step-count", "300000"},
-                                               {"force-amplitude", "1.2"}}}),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PageRasterTest,
+    testing::Values(Case{"DefaultTexts", {}},
+                    Case{"TallScaleAndSteepTicks", {{"vertical-scale", "2.5"}, {"step-count", "400000"}}},
+                    Case{"FrameOnlyThenBadScale", {{"vertical-scale", "1e30"}}},
+                    Case{"SampledFromTheStart",
+                         {{"omitted-steps", "0"}, {"step-count", "300000"}, {"force-amplitude", "1.2"}}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pendulum
