@@ -7,6 +7,8 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include "plot/to_qt.h"
+
 namespace pendulum {
 namespace {
 
@@ -19,7 +21,7 @@ constexpr double kPointsPerInch = 72;
 QImage StudyFigureImage(const StudyFigure& figure)
 {
     QImage image(figure.size, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(ToQColor(kFigureBackground));
     QPainter painter(&image);
     PaintStudyFigure(painter, figure, QRectF(QPointF(0, 0), QSizeF(figure.size)));
     return image;

@@ -12,11 +12,10 @@
 #include <optional>
 #include <unordered_set>
 
+#include "plot/to_qt.h"
+
 namespace pendulum {
 namespace {
-
-const QColor kInk(0, 0, 160);
-const QColor kMark(200, 30, 30);
 
 // Below this, lettering would be too small to read whatever the size asked.
 constexpr double kMinimumScale = 0.75;
@@ -84,7 +83,7 @@ void PaintDots(QPainter& painter, const std::vector<QPointF>& points, const Data
 {
     const double radius = MarkerRadius(points.size()) * scale;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kInk);
+    painter.setBrush(ToQColor(kFigureInk));
     // A dot within half a pixel of one already drawn adds nothing visible but
     // its cost, which in a vector file is bytes: a dense cloud is drawn once
     // per half pixel at most.
@@ -110,14 +109,14 @@ void PaintLine(QPainter& painter, std::vector<QPointF> points, const DataMapping
     line.reserve(static_cast<qsizetype>(points.size()));
     for (const QPointF& point : points)
         line << mapping.Map(point);
-    painter.setPen(QPen(kInk, kLineWidth * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(ToQColor(kFigureInk), kLineWidth * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(line);
 
     const QPointF end = line.back();
     const double radius = kMarkRadius * scale;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kMark);
+    painter.setBrush(ToQColor(kFigureMark));
     painter.drawEllipse(end, radius, radius);
     // Left of the dot, on the side of the box with more room.
     const QFontMetricsF metrics(font);
@@ -126,7 +125,7 @@ void PaintLine(QPainter& painter, std::vector<QPointF> points, const DataMapping
     const QPointF baseline(end.x() - radius - kGap * scale - metrics.horizontalAdvance(value),
                            below ? end.y() + radius + metrics.ascent() : end.y() - radius - metrics.descent());
     painter.setFont(font);
-    painter.setPen(kMark);
+    painter.setPen(ToQColor(kFigureMark));
     painter.drawText(baseline, value);
 }
 
@@ -164,15 +163,17 @@ void PaintLegend(QPainter& painter, const std::vector<StudyFigure::LegendEntry>&
     const double lineHeight = metrics.height() + gap / 2;
     const QRectF frame(box.right() - widest - swatch - 4 * gap, box.top() + gap, widest + swatch + 3 * gap,
                        lineHeight * static_cast<double>(legend.size()) + gap);
-    painter.setPen(QPen(Qt::black, std::max(1.0, scale)));
-    painter.setBrush(QColor(255, 255, 255, 230));
+    painter.setPen(QPen(ToQColor(kFigureLineColor), std::max(1.0, scale)));
+    QColor background = ToQColor(kLegendBackground);
+    background.setAlpha(kLegendOpacity);
+    painter.setBrush(background);
     painter.drawRect(frame);
     painter.setFont(font);
     for (std::size_t i = 0; i < legend.size(); ++i) {
         const double top = frame.top() + gap / 2 + lineHeight * static_cast<double>(i);
         painter.fillRect(QRectF(frame.left() + gap, top + (metrics.height() - swatch) / 2, swatch, swatch),
                          legend[i].color);
-        painter.setPen(Qt::black);
+        painter.setPen(ToQColor(kFigureLineColor));
         painter.drawText(QPointF(frame.left() + 2 * gap + swatch, top + metrics.ascent()), legend[i].label);
     }
 }
@@ -223,7 +224,7 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     painter.scale(area.width() / width, area.height() / height);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(QRectF(0, 0, width, height), Qt::white);
+    painter.fillRect(QRectF(0, 0, width, height), ToQColor(kFigureBackground));
 
     painter.save();
     painter.setClipRect(box);
@@ -238,7 +239,7 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
 
     const double lineWidth = std::max(1.0, std::round(scale));
     const double half = lineWidth / 2;
-    painter.setPen(QPen(Qt::black, lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(ToQColor(kFigureLineColor), lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(box.adjusted(half, half, -half, -half));
     painter.setFont(tickFont);

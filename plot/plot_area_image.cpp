@@ -12,10 +12,9 @@ namespace pendulum {
 QImage PlotAreaImage(const QImage& runLayer)
 {
     QImage area(kPlotArea.width, kPlotArea.height, QImage::Format_RGB32);
-    area.fill(QColor(kBlack.red, kBlack.green, kBlack.blue));
+    area.fill(ToQColor(kPlotBorderColor));
     QPainter painter(&area);
-    painter.fillRect(QRect(1, 1, kPlotArea.width - 2, kPlotArea.height - 2),
-                     QColor(kYellow.red, kYellow.green, kYellow.blue));
+    painter.fillRect(QRect(1, 1, kPlotArea.width - 2, kPlotArea.height - 2), ToQColor(kPlotAreaColor));
     painter.drawImage(QPoint(0, 0), runLayer, ToQRect(kPlotArea));
     return area;
 }

@@ -76,7 +76,7 @@ void DrawPlotFrame(PlotCanvas& canvas, double verticalScale)
     const std::int32_t x0 = TruncToInt32Low(kAxisRightEnd - a);
     const std::int32_t tickSpacing = TruncToInt32Low(pixelsPerRadian);
 
-    canvas.SetPenColor(kRed);
+    canvas.SetPenColor(kAxisColor);
     canvas.MovePenTo(kAxisLeft, kAxisRow);
     canvas.LineTo(kAxisRightEnd, kAxisRow);
     for (int sign : {1, -1}) {
@@ -87,7 +87,7 @@ void DrawPlotFrame(PlotCanvas& canvas, double verticalScale)
         }
     }
 
-    canvas.SetBrushColor(kYellow);
+    canvas.SetBrushColor(kPlotAreaColor);
     const Extended positiveLabelBase = (kAxisRightEnd - 3) - a;
     canvas.DrawTextAt(TruncToInt32Low(positiveLabelBase + pixelsPerRadian), kAngleLabelRow, "1");
     canvas.DrawTextAt(TruncToInt32Low(positiveLabelBase + 2 * pixelsPerRadian), kAngleLabelRow, "2");

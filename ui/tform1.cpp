@@ -36,13 +36,6 @@ namespace pendulum {
 
 namespace {
 
-const QColor kWindowColor(128, 0, 0);
-const QColor kCaptionColor(255, 255, 0);
-const QColor kTitleColor(192, 220, 192);
-const QColor kCreditColor(128, 128, 128);
-const QColor kPlotAreaColor(255, 255, 0);
-const QColor kPlotBorderColor(0, 0, 0);
-
 // DejaVu Sans Condensed stands in for the faces the layout was made with:
 // its text widths match the layout's label sizes within two pixels. The pixel
 // heights are the layout's.
@@ -95,8 +88,8 @@ void TForm1::CreateControls()
     const QFont captionFont = LayoutFont(11, true);
     const auto caption = [&](const char* name, int top, int width, const char* text) {
         return new SurfaceLabel(QLatin1String(name), QRect(kCaptionLeft, top, width, kCaptionHeight),
-                                QLatin1String(text), captionFont, kCaptionColor, SurfaceLabel::Sizing::ToText, false,
-                                this);
+                                QLatin1String(text), captionFont, ToQColor(kCaptionColor), SurfaceLabel::Sizing::ToText,
+                                false, this);
     };
     const auto field = [&](const char* name, int top) {
         const int index = FieldOfControl(name).value();
@@ -141,18 +134,19 @@ void TForm1::CreateControls()
     Label10 = caption("Label10", 152, 147, "quality factor (1/dumping)");
     Label11 = caption("Label11", 548, 76, "running theta");
     Label14 = caption("Label14", 568, 84, "running omega");
-    Shape22 = new SurfaceShape(QStringLiteral("Shape22"), ToQRect(kPlotArea), kPlotAreaColor, kPlotBorderColor, this);
+    Shape22 = new SurfaceShape(QStringLiteral("Shape22"), ToQRect(kPlotArea), ToQColor(kPlotAreaColor),
+                               ToQColor(kPlotBorderColor), this);
     Label16 = new SurfaceLabel(QStringLiteral("Label16"), QRect(184, 5, 406, 16),
                                QStringLiteral("2-D phase space of the dumped - enforced pendulum: omega vs. theta"),
-                               LayoutFont(13), kTitleColor, SurfaceLabel::Sizing::ToText, false, this);
+                               LayoutFont(13), ToQColor(kTitleColor), SurfaceLabel::Sizing::ToText, false, this);
     Label17 = caption("Label17", 184, 88, "force amplitude");
     Label1 = new SurfaceLabel(QStringLiteral("Label1"), QRect(8, 696, 640, 25),
                               QStringLiteral("Time step 0.0001, semi-implicit Euler steps in 80-bit arithmetic; "
                                              "every sampled state is one pixel."),
-                              LayoutFont(11), kCreditColor, SurfaceLabel::Sizing::Fixed, true, this);
+                              LayoutFont(11), ToQColor(kCreditColor), SurfaceLabel::Sizing::Fixed, true, this);
     Label23 = new SurfaceLabel(QStringLiteral("Label23"), QRect(8, 688, 496, 13),
                                QStringLiteral("Phase portrait of a damped, periodically driven pendulum."),
-                               LayoutFont(11), kCreditColor, SurfaceLabel::Sizing::ToText, true, this);
+                               LayoutFont(11), ToQColor(kCreditColor), SurfaceLabel::Sizing::ToText, true, this);
     Label25 = caption("Label25", 216, 95, "Number of Steps");
     Label2 = caption("Label2", 88, 90, "force frequency");
     Label4 = caption("Label4", 248, 130, "No. first steps ommited");
@@ -182,7 +176,7 @@ void TForm1::CreateControls()
     Edit5 = field("Edit5", 280);
 
     QPalette runPalette = Button3->palette();
-    runPalette.setColor(QPalette::ButtonText, Qt::black);
+    runPalette.setColor(QPalette::ButtonText, ToQColor(kBlack));
     Button3->setPalette(runPalette);
 
     // Ctrl+C in a field with selected text still copies the text (the
@@ -472,7 +466,7 @@ void TForm1::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.fillRect(event->rect(), kWindowColor);
+    painter.fillRect(event->rect(), ToQColor(kWindowColor));
     for (QObject* child : children()) {
         if (auto* label = qobject_cast<SurfaceLabel*>(child))
             label->Paint(painter);

@@ -26,7 +26,7 @@ void PlotAreaCanvas::Clear()
     for (std::int32_t y = 0; y < kPlotArea.height; ++y) {
         for (std::int32_t x = 0; x < kPlotArea.width; ++x) {
             const bool border = x == 0 || y == 0 || x == kPlotArea.width - 1 || y == kPlotArea.height - 1;
-            Put(x, y, border ? kBlack : kYellow);
+            Put(x, y, border ? kPlotBorderColor : kPlotAreaColor);
         }
     }
     textCells_.clear();
@@ -78,7 +78,7 @@ void PlotAreaCanvas::DrawTextAt(std::int32_t x, std::int32_t y, std::string_view
             for (std::int32_t column = 0; column < width; ++column) {
                 const bool inked = ink_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
                                         static_cast<std::size_t>(column)] != 0;
-                Put(left + column, top + row, inked ? kBlack : brush_);
+                Put(left + column, top + row, inked ? kPlotTextColor : brush_);
             }
         }
         // Every run draws the frame twice, mostly in the same places.

@@ -63,7 +63,7 @@ private:
     std::vector<TextCell> textCells_;
     std::vector<std::uint8_t> ink_;
     Rgb pen_ = kBlack;
-    Rgb brush_ = {255, 255, 255};
+    Rgb brush_ = kWhite;
     std::int32_t x_ = 0;
     std::int32_t y_ = 0;
 };
