@@ -12,7 +12,7 @@
 #include "pendulum/sim/run_fields.h"
 #include "plot/plot_area_image.h"
 #include "plot/raster_canvas.h"
-#include "plot/window_geometry.h"
+#include "plot/window_layout.h"
 #include "run/run_simulation.h"
 #include "web/page_window.h"
 
