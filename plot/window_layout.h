@@ -123,7 +123,7 @@ constexpr LayoutControl Label(std::string_view name, PixelBox box, std::string_v
 
 constexpr LayoutControl PlotArea(std::string_view name)
 {
-    return {name, ControlKind::kPlotArea, kPlotArea, {}, {}, kPlotAreaColor, {}, kNoTab, {}, {}};
+    return {name, ControlKind::kPlotArea, kPlotArea, {}, kWindowFont, kPlotAreaColor, {}, kNoTab, {}, {}};
 }
 
 constexpr LayoutControl Field(std::string_view name, PixelBox box, std::int32_t tabOrder, LayoutCaption caption,
