@@ -96,7 +96,9 @@ struct LayoutCaption {
 inline constexpr std::int32_t kNoTab = -1;
 
 struct LayoutControl {
-    std::string_view name;  // the window's name for it, and its element's id in the page
+    // The window's name for it, and its element's id in the page but for
+    // the plotting area and the progress bar, which the page names by kind.
+    std::string_view name;
     ControlKind kind;
     PixelBox box;
     std::string_view text;  // a label's or a button's; a field's default text is in the field table
