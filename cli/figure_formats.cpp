@@ -8,6 +8,8 @@
 #include <QSvgGenerator>
 #include <QXmlStreamWriter>
 
+#include "plot/to_qt.h"
+
 namespace pendulum {
 namespace {
 
@@ -56,7 +58,7 @@ QByteArray XmpPacket(const QString& title)
 QImage StudyFigureImage(const StudyFigure& figure)
 {
     QImage image(figure.size, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(ToQColor(kFigureBackground));
     QPainter painter(&image);
     PaintStudyFigure(painter, figure, QRectF(QPointF(0, 0), QSizeF(figure.size)));
     return image;

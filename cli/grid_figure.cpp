@@ -9,17 +9,11 @@
 #include "cli/command_line.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/text_conversion.h"
+#include "plot/to_qt.h"
 #include "run/csv_rows.h"
 
 namespace pendulum {
 namespace {
-
-// Distinct colours for up to ten classes, then repeated.
-const QColor kPalette[] = {QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44), QColor(148, 103, 189),
-                           QColor(23, 190, 207),  QColor(188, 189, 34), QColor(140, 86, 75), QColor(227, 119, 194),
-                           QColor(127, 127, 127), QColor(214, 39, 40)};
-const QColor kChaos(20, 20, 20);
-const QColor kFailed(255, 255, 255);
 
 // Two points of section that are one orbit within this: runs end on an
 // orbit to far better than this, distinct orbits lie far further apart.
@@ -28,7 +22,7 @@ constexpr double kSameAttractor = 1e-2;
 // A map gives periods up to this their own colours.
 constexpr int kLongestOwnClass = 4;
 
-QColor PaletteColor(std::size_t index) { return kPalette[index % std::size(kPalette)]; }
+QColor PaletteColor(std::size_t index) { return ToQColor(kClassColors[index % kClassColors.size()]); }
 
 std::optional<double> ReadNumber(std::string_view text)
 {
@@ -43,7 +37,7 @@ std::optional<double> ReadNumber(std::string_view text)
 QColor ChaosColor(double lyapunov, double largest)
 {
     if (!(lyapunov > 0) || !(largest > 0))
-        return kChaos;
+        return ToQColor(kChaosColor);
     const double share = std::clamp(lyapunov / largest, 0.0, 1.0);
     return QColor::fromRgbF(static_cast<float>(0.9 - 0.7 * share), 0.1F, 0.1F);
 }
@@ -91,15 +85,16 @@ void ColorMap(const std::vector<GridCell>& cells, std::vector<QColor>& colors, L
                                                      ? QStringLiteral("period %1 or more").arg(kLongestOwnClass + 1)
                                                      : PeriodLabel(outcome));
         } else {
-            colors.push_back(outcome.cycle == 0 ? ChaosColor(cell.lyapunov, largest) : kFailed);
+            colors.push_back(outcome.cycle == 0 ? ChaosColor(cell.lyapunov, largest) : ToQColor(kFailedColor));
         }
     }
     for (const auto& [index, label] : present)
         legend.Add(PaletteColor(index), label);
     if (std::any_of(cells.begin(), cells.end(), [](const GridCell& c) { return c.outcome.cycle == 0; }))
-        legend.Add(kChaos, largest > 0 ? QStringLiteral("chaos (redder: smaller exponent)") : QStringLiteral("chaos"));
+        legend.Add(ToQColor(kChaosColor),
+                   largest > 0 ? QStringLiteral("chaos (redder: smaller exponent)") : QStringLiteral("chaos"));
     if (std::any_of(cells.begin(), cells.end(), [](const GridCell& c) { return c.outcome.cycle == kFailedCell; }))
-        legend.Add(kFailed, QStringLiteral("run failed"));
+        legend.Add(ToQColor(kFailedColor), QStringLiteral("run failed"));
 }
 
 bool SameAttractor(const CellOutcome& a, const CellOutcome& b)
@@ -117,7 +112,7 @@ void ColorBasin(const std::vector<GridCell>& cells, std::vector<QColor>& colors,
     for (const GridCell& cell : cells) {
         const CellOutcome& outcome = cell.outcome;
         if (outcome.cycle <= 0) {
-            colors.push_back(outcome.cycle == 0 ? kChaos : kFailed);
+            colors.push_back(ToQColor(outcome.cycle == 0 ? kChaosColor : kFailedColor));
             legend.Add(colors.back(), outcome.cycle == 0 ? QStringLiteral("chaos") : QStringLiteral("run failed"));
             continue;
         }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "plot/window_geometry.h"
+#include "plot/window_layout.h"
 #include "run/real_to_text.h"
 
 namespace pendulum {

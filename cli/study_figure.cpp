@@ -14,12 +14,10 @@
 #include <unordered_set>
 
 #include "pendulum/sim/run_fields.h"
+#include "plot/to_qt.h"
 
 namespace pendulum {
 namespace {
-
-const QColor kInk(0, 0, 160);
-const QColor kMark(200, 30, 30);
 
 // Below this, lettering would be too small to read whatever the size asked.
 constexpr double kMinimumScale = 0.75;
@@ -113,7 +111,7 @@ void PaintDots(QPainter& painter, const std::vector<QPointF>& points, const Data
 {
     const double radius = MarkerRadius(points.size()) * scale;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kInk);
+    painter.setBrush(ToQColor(kFigureInk));
     // A dot within half a pixel of one already drawn adds nothing visible but
     // its cost, which in a vector file is bytes: a dense cloud is drawn once
     // per half pixel at most.
@@ -151,7 +149,7 @@ void PaintLine(QPainter& painter, std::vector<QPointF> points, const DataMapping
     line.reserve(static_cast<qsizetype>(points.size()));
     for (const QPointF& point : points)
         line << mapping.Map(point);
-    painter.setPen(QPen(kInk, kLineWidth * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(ToQColor(kFigureInk), kLineWidth * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(line);
 }
@@ -165,9 +163,9 @@ void PaintLineEnd(QPainter& painter, const QPointF& end, const DataMapping& mapp
     const QPointF dot = mapping.Map(end);
     const double radius = kMarkRadius * scale;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kMark);
+    painter.setBrush(ToQColor(kFigureMark));
     painter.drawEllipse(dot, radius, radius);
-    painter.setPen(QPen(kMark, std::max(1.0, std::round(scale))));
+    painter.setPen(QPen(ToQColor(kFigureMark), std::max(1.0, std::round(scale))));
     painter.drawLine(QPointF(box.right(), dot.y()), QPointF(box.right() + tickLength, dot.y()));
     const QFontMetricsF metrics(font);
     painter.setFont(font);
@@ -237,10 +235,10 @@ void PaintLegend(QPainter& painter, const std::vector<PlacedEntry>& placed, cons
     for (const PlacedEntry& entry : placed) {
         const QPointF topLeft = origin + entry.topLeft;
         // Outlined, so that a white swatch shows on the white ground.
-        painter.setPen(QPen(Qt::black, std::max(1.0, scale) / 2));
+        painter.setPen(QPen(ToQColor(kFigureLineColor), std::max(1.0, scale) / 2));
         painter.setBrush(entry.color);
         painter.drawRect(QRectF(topLeft.x(), topLeft.y() + (metrics.height() - swatch) / 2, swatch, swatch));
-        painter.setPen(Qt::black);
+        painter.setPen(ToQColor(kFigureLineColor));
         painter.drawText(QPointF(topLeft.x() + swatch + gap, topLeft.y() + metrics.ascent()), entry.label);
     }
 }
@@ -299,7 +297,7 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     painter.scale(area.width() / width, area.height() / height);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(QRectF(0, 0, width, height), Qt::white);
+    painter.fillRect(QRectF(0, 0, width, height), ToQColor(kFigureBackground));
 
     painter.save();
     painter.setClipRect(box);
@@ -316,7 +314,7 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
 
     const double lineWidth = std::max(1.0, std::round(scale));
     const double half = lineWidth / 2;
-    painter.setPen(QPen(Qt::black, lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(ToQColor(kFigureLineColor), lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(box.adjusted(half, half, -half, -half));
     painter.setFont(tickFont);

@@ -53,11 +53,11 @@ void RunSimulation(RunWindow& window, RunRecord* record)
 
     try {
         RunSamplingLoop(parameters, schedule, state, [&](const StepReport& report) {
-            canvas.SetBrushColor(kBlack);
+            canvas.SetBrushColor(kPointColor);
             ++run.reportCount;
             if (report.sampled) {
                 ++run.sampledCount;
-                canvas.SetPixel(report.x, report.y, kBlack);
+                canvas.SetPixel(report.x, report.y, kPointColor);
                 if (liveReadouts) {
                     showReadouts(report.omega, report.theta);
                 } else {

@@ -9,7 +9,7 @@
 #include "plot/plot_area_image.h"
 #include "plot/plot_frame.h"
 #include "plot/raster_canvas.h"
-#include "plot/window_geometry.h"
+#include "plot/window_layout.h"
 #include "tests/support/param_names.h"
 
 namespace pendulum {
