@@ -32,7 +32,7 @@ import inspect
 from collections.abc import Mapping
 from typing import Any, Callable, Optional, TypeVar
 
-from . import _arguments, _core
+from . import _arguments, _core, _results
 from ._arguments import FIELDS, Field, FieldValue, Progress
 from ._errors import (
     DivisionByZeroError,
@@ -477,5 +477,5 @@ def basin(
 map = _documented(map, like=_grid)  # noqa: A001
 basin = _documented(basin, like=_grid)
 
-BASIN_X: tuple[str, float, float, int] = _DEFAULTS["basin_x"]
-BASIN_Y: tuple[str, float, float, int] = _DEFAULTS["basin_y"]
+BASIN_X: tuple[str, float, float, int] = _results.axis(_DEFAULTS["basin_x"])
+BASIN_Y: tuple[str, float, float, int] = _results.axis(_DEFAULTS["basin_y"])

@@ -149,9 +149,20 @@ class GridResult(StudyResult):
 Result = TypeVar("Result")
 
 
+def axis(raw: tuple[str, float, float, int]) -> tuple[str, float, float, int]:
+    """A grid axis with its field by keyword, as the functions take it."""
+    option, first, last, count = raw
+    return _OPTION_NAMES[option], first, last, count
+
+
 def make_result(cls: type[Result], raw: dict[str, Any], **extra: Any) -> Result:
     """The result from what the compiled part returned and the arguments
-    it does not echo."""
+    it does not echo; fields by keyword, as the functions take them."""
     values = {**raw, **extra, "parameters": _parameters(raw.get("parameters"))}
+    if "field" in values:
+        values["field"] = _OPTION_NAMES[values["field"]]
+    for name in ("x", "y"):
+        if name in values:
+            values[name] = axis(values[name])
     names = {f.name for f in dataclasses.fields(cls)}  # type: ignore[arg-type]
     return cls(**{name: values[name] for name in names})

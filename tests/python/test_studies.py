@@ -78,6 +78,7 @@ def test_a_sweep_gives_the_tools_rows_whatever_the_jobs(tool):
             summary["end"],
         )
         assert result.failures == {}
+        assert result.field == "force_amplitude"
         assert result.values["index"].tolist() == list(range(11))
         assert result.values["points"].tolist() == [40] * 11
 
@@ -214,3 +215,14 @@ def test_a_shard_is_its_block_of_the_whole():
         )
         block = whole.cells[part.first_row * 3 : part.end_row * 3]
         assert part.cells.tobytes() == block.tobytes()
+
+
+def test_a_basin_without_axes_takes_the_tools_default_grid(tool):
+    table, summary = tool("basin", "--shard", "1/50", "--skip-periods", "20", "--periods", "10")
+    result = pendulum.basin(shard=(1, 50), skip_periods=20, periods=10)
+    assert (result.x, result.y) == (pendulum.BASIN_X, pendulum.BASIN_Y)
+    assert result.x[0] == "start_theta" and result.y[0] == "start_omega"
+    assert summary["x"] == "start-theta=%r:%r:%d" % result.x[1:]
+    assert_same_bits(result.cells["x"], column(table, "x"))
+    assert_same_bits(result.cells["y"], column(table, "y"))
+    assert result.cells["cycle"].tolist() == column(table, "cycle", np.int64).tolist()
