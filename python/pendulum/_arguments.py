@@ -15,7 +15,7 @@ from ._errors import InvalidTextError
 INT32_RANGE = (-(2**31), 2**31 - 1)
 # Large enough for any study that could finish, small enough that sums of
 # two stay in 64 bits.
-MAX_COUNT = 2**62
+MAX_COUNT = 2**60
 
 FieldValue = Union[str, float, int, None]
 Progress = Optional[Callable[[int, int], Any]]
@@ -84,6 +84,8 @@ def field_values(
         )
     for source in (fields or {}, keywords):
         for name, value in source.items():
+            if value is None:  # as in the signature: the default text
+                continue
             index = field_index(name)
             if index in given:
                 raise TypeError(
@@ -99,6 +101,7 @@ def decimal_separator(separator: object) -> str:
     """The separator for reading the field texts and writing the read-outs."""
     if not isinstance(separator, str):
         raise TypeError(f"decimal_separator must be a str, not {_type_name(separator)}")
+    separator.encode("utf-8")  # a lone surrogate raises UnicodeEncodeError, a ValueError
     fault = _core.decimal_separator_fault(separator)
     if fault == "not_one_character":
         raise ValueError(f"decimal_separator must be a single character, not {separator!r}")

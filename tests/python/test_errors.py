@@ -145,6 +145,11 @@ BAD_ARGUMENTS = {
     ),
     "fields that are no mapping": (_call("run", fields=["1"]), TypeError, "mapping"),
     "a long separator": (_call("run", decimal_separator=",,"), ValueError, "single character"),
+    "a separator that is no character": (
+        _call("run", decimal_separator="\udc80"),
+        ValueError,
+        "surrogates not allowed",
+    ),
     "a digit for the separator": (
         _call("run", decimal_separator="5"),
         ValueError,

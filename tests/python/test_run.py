@@ -77,11 +77,14 @@ def test_numbers_are_the_doubles_the_run_uses():
     assert pendulum.run(force_amplitude=odd, step_count=10).parameters["force_amplitude"] == odd
 
 
-def test_texts_and_numbers_mix_by_mapping_or_keyword():
-    by_keyword = pendulum.run(force_amplitude="1.2", step_count=300000)
-    by_mapping = pendulum.run(fields={"force-amplitude": "1.2", "step_count": 300000})
+def test_texts_and_numbers_mix_by_mapping_or_keyword_none_the_default():
+    by_keyword = pendulum.run(force_amplitude="1.2", step_count=300000, start_theta=None)
+    by_mapping = pendulum.run(
+        fields={"force-amplitude": "1.2", "step_count": 300000, "plot_rate": None}
+    )
     assert by_keyword.theta == by_mapping.theta
     assert by_keyword.sampled == by_mapping.sampled
+    assert by_keyword.parameters["start_theta"] == by_mapping.parameters["start_theta"] == 1
 
 
 def test_a_run_without_samples_keeps_none_and_reaches_the_same_end():
