@@ -48,6 +48,7 @@ from ._results import (
     LyapunovResult,
     RunResult,
     SectionResult,
+    StudyResult,
     SweepResult,
     make_result,
 )
@@ -63,6 +64,7 @@ for _public in (
     InvalidOperationError,
     FloatOverflowError,
     RunResult,
+    StudyResult,
     SectionResult,
     LyapunovResult,
     SweepResult,
@@ -81,6 +83,7 @@ __all__ = [
     "InvalidOperationError",
     "FloatOverflowError",
     "RunResult",
+    "StudyResult",
     "SectionResult",
     "LyapunovResult",
     "SweepResult",
