@@ -279,7 +279,7 @@ py::dict Grid(const std::string& kind, const py::sequence& fields, const std::st
                           CheckGridRequest(request);
                           const IndexRange rows = ShardOf(request.y.count, shard, shards);
                           const std::int64_t total = (rows.end - rows.begin) * request.x.count;
-                          summary = RunGrid(request, [&](GridCell&& cell) {
+                          summary = RunGrid(request, [&](const GridCell& cell) {
                               const CellOutcome& outcome = cell.outcome;
                               cells.push_back({cell.iy, cell.ix, cell.x, cell.y, outcome.cycle, outcome.winding,
                                                outcome.theta, outcome.omega, cell.lyapunov});
