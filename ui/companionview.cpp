@@ -64,6 +64,9 @@ void CompanionView::CreateControls()
     swing_ = new SwingView(this);
     thetaChart_ = new StripChart(QStringLiteral("theta (rad), wrapped to (-pi, pi]"), ToQColor(kThetaTraceColor), this);
     omegaChart_ = new StripChart(QStringLiteral("omega (rad per unit of time)"), ToQColor(kOmegaTraceColor), this);
+    swing_->setObjectName(QStringLiteral("swing"));
+    thetaChart_->setObjectName(QStringLiteral("thetaChart"));
+    omegaChart_->setObjectName(QStringLiteral("omegaChart"));
 
     playButton_ = new QPushButton(QStringLiteral("Play"), this);
     playButton_->setObjectName(QStringLiteral("playButton"));

@@ -21,9 +21,13 @@ EM_JS(void, pendulum_text_ink, (const char* text, int length, int width, int hei
                    HEAPU8.subarray(ink, ink + width * height));
 });
 EM_JS(void, pendulum_present, (const std::uint8_t* pixels, int length, const char* omega, const char* theta,
-                               int progressMinimum, int progressMaximum, int progressPosition), {
+                               int progressMinimum, int progressMaximum, int progressPosition,
+                               const double* steps, int stepValues, int hasDrive, double driveFrequency,
+                               double forceAmplitude), {
     Module.present(HEAPU8.slice(pixels, pixels + length), UTF8ToString(omega), UTF8ToString(theta),
-                   progressMinimum, progressMaximum, progressPosition);
+                   progressMinimum, progressMaximum, progressPosition,
+                   HEAPF64.slice(steps >> 3, (steps >> 3) + stepValues),
+                   hasDrive ? { frequency: driveFrequency, amplitude: forceAmplitude } : null);
 });
 EM_JS(int, pendulum_stop_requested, (), {
     return Module.stopRequested() ? 1 : 0;
@@ -64,9 +68,11 @@ public:
     double NowMilliseconds() override { return emscripten_get_now(); }
     void Present(const PageFrame& frame) override
     {
+        const RunParameters* run = frame.parameters;
         pendulum_present(frame.plotArea.data(), static_cast<int>(frame.plotArea.size()), frame.omegaReadout.c_str(),
                          frame.thetaReadout.c_str(), frame.progressMinimum, frame.progressMaximum,
-                         frame.progressPosition);
+                         frame.progressPosition, frame.sampledSteps.data(), static_cast<int>(frame.sampledSteps.size()),
+                         run ? 1 : 0, run ? run->driveFrequency : 0, run ? run->forceAmplitude : 0);
     }
     bool StopRequested() override { return pendulum_stop_requested() != 0; }
 };
@@ -115,6 +121,13 @@ EMSCRIPTEN_KEEPALIVE const char* pendulum_fields()
 EMSCRIPTEN_KEEPALIVE const char* pendulum_layout()
 {
     static const std::string json = pendulum::LayoutJson();
+    return json.c_str();
+}
+
+// The companion view's regimes, replay speeds and chart spans, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* pendulum_companion()
+{
+    static const std::string json = pendulum::CompanionJson();
     return json.c_str();
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "run/run_simulation.h"
 #include "run/run_window.h"
@@ -19,6 +20,12 @@ struct PageFrame {
     int progressMinimum;
     int progressMaximum;
     int progressPosition;
+    // The steps sampled since the frame before, for the companion view: the
+    // step number, theta wrapped as the plot has it, and omega, three values
+    // each.
+    std::span<const double> sampledSteps;
+    // The run's drive once the fields are read: frequency and amplitude.
+    const RunParameters* parameters;
 };
 
 // The page around the run: its clock, its screen and its Escape key. In the
@@ -83,6 +90,8 @@ private:
     int progressMaximum_ = 100;
     int progressPosition_ = 0;
     double lastFrame_ = 0;
+    std::vector<double> sampledSteps_;
+    const RunRecord* running_ = nullptr;
 };
 
 }  // namespace pendulum

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "pendulum/sim/pendulum_stepper.h"
 #include "pendulum/sim/plot_area.h"
 #include "pendulum/sim/run_fields.h"
 #include "web/page_window.h"
@@ -36,6 +38,8 @@ public:
         std::string theta;
         int progress;
         std::vector<std::uint8_t> pixels;
+        std::vector<double> sampledSteps;
+        std::optional<RunParameters> parameters;
     };
 
     double millisecondsPerReading = 1;
@@ -46,7 +50,9 @@ public:
     void Present(const PageFrame& frame) override
     {
         frames.push_back({now_, frame.omegaReadout, frame.thetaReadout, frame.progressPosition,
-                          std::vector<std::uint8_t>(frame.plotArea.begin(), frame.plotArea.end())});
+                          std::vector<std::uint8_t>(frame.plotArea.begin(), frame.plotArea.end()),
+                          std::vector<double>(frame.sampledSteps.begin(), frame.sampledSteps.end()),
+                          frame.parameters ? std::optional(*frame.parameters) : std::nullopt});
     }
     bool StopRequested() override { return stopAfterFrames >= 0 && static_cast<int>(frames.size()) >= stopAfterFrames; }
 
@@ -95,6 +101,37 @@ TEST_F(PageWindowTest, ShowsTheRunAtTheDisplaysPaceAndWholeAtItsEnd)
     EXPECT_EQ(last.theta.size(), 5u);
     EXPECT_NE(last.theta, "     ");
     EXPECT_EQ(outcome.record.reportCount, 400001);
+}
+
+// The companion beside the plot gets every sampled step once, in the frame
+// that first shows it, with the drive it needs to draw the torque.
+TEST_F(PageWindowTest, FramesCarryEachSampledStepOnceWithTheDrive)
+{
+    const PageRunOutcome outcome = window.Run(Texts({{"step-count", "400000"}, {"force-amplitude", "1.2"}}), ".");
+    ASSERT_FALSE(outcome.error);
+    std::vector<double> carried;
+    for (const ScriptedHost::Frame& frame : host.frames) {
+        carried.insert(carried.end(), frame.sampledSteps.begin(), frame.sampledSteps.end());
+        if (!frame.sampledSteps.empty()) {
+            ASSERT_TRUE(frame.parameters);
+            EXPECT_EQ(frame.parameters->forceAmplitude, 1.2);
+        }
+    }
+    ASSERT_EQ(carried.size(), static_cast<std::size_t>(3 * outcome.record.sampledCount));
+    ASSERT_GT(outcome.record.sampledCount, 100);
+    // During the run, not only at its end.
+    EXPECT_GT(host.frames[host.frames.size() / 2].sampledSteps.size(), 0U);
+    for (std::size_t i = 3; i < carried.size(); i += 3) {
+        EXPECT_GT(carried[i], carried[i - 3]);
+        EXPECT_GT(carried[i + 1], -kPiRun);
+        EXPECT_LE(carried[i + 1], kPiRun);
+    }
+    EXPECT_LE(carried[carried.size() - 3], 400000);
+    // A failed run, and Clear, carry none.
+    window.Run(Texts({{"start-theta", "abc"}}), ".");
+    window.Clear();
+    EXPECT_TRUE(host.frames.back().sampledSteps.empty());
+    EXPECT_TRUE(host.frames[host.frames.size() - 2].sampledSteps.empty());
 }
 
 TEST_F(PageWindowTest, EscapeEndsTheRunWithTheFrameDrawnAgain)
