@@ -1,8 +1,8 @@
 #include "web/page_json.h"
 
 #include <algorithm>
-#include <charconv>
-#include <iterator>
+#include <array>
+#include <cstdio>
 #include <string_view>
 
 #include "pendulum/sim/run_fields.h"
@@ -98,12 +98,13 @@ std::string StartingText(const LayoutControl& control)
     return readout ? ReadoutText("") : std::string(control.text);
 }
 
-// Shortest text that reads back as the same double.
+// Text that reads back as the same double (the table's are short anyway);
+// Emscripten's library has no to_chars for doubles.
 std::string Number(double value)
 {
-    char text[32];
-    const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
-    return std::string(text, end);
+    std::array<char, 32> text{};
+    const int length = std::snprintf(text.data(), text.size(), "%.17g", value);
+    return std::string(text.data(), static_cast<std::size_t>(length));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ const PendulumCompanion = (() => {
     // Enough steps to replay any run of a few hours' plotting; a run that
     // samples more keeps none, as the window does, and is only followed.
     const kMostKeptSteps = 4000000;
-    const kMostChartPoints = 2000;
+    // More than a chart's 300-odd columns can show.
+    const kMostChartPoints = 800;
     const kOmegaRangeStep = 0.5;
     const kSliderSteps = 1000;
     const kArmShare = 0.38;
@@ -48,6 +49,9 @@ const PendulumCompanion = (() => {
     const clock = { start: 0, end: 0, position: 0, speed: 1, playing: false };
     let lastTick = 0;
     let drawPending = false;
+    // Scrolled out of sight (below the window's image on a small screen),
+    // the view draws nothing during a run and catches up when it shows.
+    let inSight = true;
 
     const Time = (step) => step * kTimeStep;
 
@@ -297,7 +301,7 @@ const PendulumCompanion = (() => {
     // While a run goes on: the latest sampled step, once per display frame.
     function FollowLatest() {
         drawPending = false;
-        if (!running)
+        if (!running || !inSight)
             return;
         if (kept && steps.length > 0) {
             Reset();
@@ -346,6 +350,13 @@ const PendulumCompanion = (() => {
             });
             ShowNothing('Nothing to show: press "Run".');
             UpdateControls();
+            new IntersectionObserver((entries) => {
+                inSight = entries.some((entry) => entry.isIntersecting);
+                if (inSight && running && !drawPending) {
+                    drawPending = true;
+                    requestAnimationFrame(FollowLatest);
+                }
+            }).observe(view);
         },
         BeginRun() {
             Pause();
@@ -380,7 +391,7 @@ const PendulumCompanion = (() => {
                 thetas.push(values[i + 1]);
                 omegas.push(values[i + 2]);
             }
-            if (running && latest && drive && !drawPending) {
+            if (running && inSight && latest && drive && !drawPending) {
                 drawPending = true;
                 requestAnimationFrame(FollowLatest);
             }
