@@ -247,7 +247,9 @@ void CompanionView::ShowAt(double time)
     for (std::size_t i = first; i < index; i += stride)
         add(steps[i]);
     add(at);
-    for (const double instant : SectionInstants(parameters.driveFrequency, from, now)) {
+    // Only instants the kept steps reach: a short run fills part of the span.
+    const double reached = std::max(from, StepTime(steps.front().step));
+    for (const double instant : SectionInstants(parameters.driveFrequency, reached, now)) {
         const StepReport& report = steps[KeptStepAt(steps, instant)];
         if (StepTime(report.step) < from)
             continue;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 
 #include <cmath>
 #include <utility>
@@ -46,10 +47,12 @@ void StripChart::paintEvent(QPaintEvent*)
 
     painter.setPen(ToQColor(kCompanionInk));
     painter.drawText(QRectF(rect()).adjusted(kMargin, 2, -kMargin, 0), Qt::AlignLeft | Qt::AlignTop, title_);
+    // The range's ends beside the plot, inside its height, clear of the title.
     const auto valueLabel = [&](double value, Qt::Alignment vertical) {
         const double y = toPixel({trace_.from, value}).y();
-        painter.drawText(QRectF(0, y - 8, kLeftMargin - 4, 16), Qt::AlignRight | vertical,
-                         QString::number(value, 'g', 3));
+        const double top = vertical == Qt::AlignTop ? y : y - 16;
+        painter.drawText(QRectF(0, top, kLeftMargin - 4, 16), QString::number(value, 'g', 3),
+                         QTextOption(Qt::AlignRight | vertical));
     };
     valueLabel(trace_.high, Qt::AlignTop);
     valueLabel(trace_.low, Qt::AlignBottom);

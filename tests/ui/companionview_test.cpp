@@ -218,7 +218,11 @@ private slots:
         const double period = 2 * std::numbers::pi / 0.6666666;
         QVERIFY(theta.sectionPoints.size() >= 2);
         QCOMPARE(omega.sectionPoints.size(), theta.sectionPoints.size());
+        // The run's 30 units of time fill part of the span: no instant before
+        // its first kept step.
+        QVERIFY(theta.from < Companion()->Clock().Start());
         for (const QPointF& point : theta.sectionPoints) {
+            QVERIFY(point.x() >= Companion()->Clock().Start());
             const double turns = point.x() / period;
             QVERIFY(std::fabs(turns - std::round(turns)) < 1e-9);
         }

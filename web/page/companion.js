@@ -236,7 +236,10 @@ const PendulumCompanion = (() => {
         theta.points.push([now, thetas[index]]);
         omega.points.push([now, omegas[index]]);
         if (period) {
-            for (let k = Math.ceil(from / period); k * period <= now; ++k) {
+            // Only instants the kept steps reach: a short run fills part of
+            // the span.
+            const reached = Math.max(from, Time(steps[0]));
+            for (let k = Math.ceil(reached / period); k * period <= now; ++k) {
                 const at = KeptStepAt(k * period);
                 if (Time(steps[at]) < from)
                     continue;

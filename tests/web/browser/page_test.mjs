@@ -347,7 +347,9 @@ try {
         ];
         for (const [width, height, scale, beside] of sizes) {
             await page.setViewportSize({ width, height });
-            await page.waitForFunction((s) => document.body.dataset.scale === String(s), scale);
+            await page.waitForFunction(([s, b]) => document.body.dataset.scale === String(s) &&
+                                       document.getElementById("stage").classList.contains("below") !== b,
+                                       [scale, beside]);
             const client = await page.locator("#client").boundingBox();
             const companion = await page.locator("#companion").boundingBox();
             const where = `in ${width} x ${height}`;
@@ -359,8 +361,9 @@ try {
                       `${where} the companion at ${companion.x}, ${companion.y} is not beside the image`);
                 Check(companion.x + companion.width <= width, `${where} the companion reaches past the window`);
             } else {
-                Check(companion.y >= client.y + client.height && companion.x === client.x,
-                      `${where} the companion at ${companion.x}, ${companion.y} is not below the image`);
+                Check(companion.y >= client.y + client.height && Math.abs(companion.x - client.x) < 1,
+                      `${where} the companion at ${companion.x}, ${companion.y} is not below the image ` +
+                      `at ${client.x}, ${client.y}`);
             }
             // Smaller than the image, it starts at the corner.
             if (width <= 1024)
