@@ -20,12 +20,16 @@ EM_JS(void, pendulum_text_ink, (const char* text, int length, int width, int hei
     Module.textInk(UTF8ArrayToString(HEAPU8.subarray(text, text + length), 0), width, height,
                    HEAPU8.subarray(ink, ink + width * height));
 });
-EM_JS(void, pendulum_present, (const std::uint8_t* pixels, int length, const char* omega, const char* theta,
-                               int progressMinimum, int progressMaximum, int progressPosition,
-                               const double* steps, int stepValues, int hasDrive, double driveFrequency,
-                               double forceAmplitude), {
-    Module.present(HEAPU8.slice(pixels, pixels + length), UTF8ToString(omega), UTF8ToString(theta),
-                   progressMinimum, progressMaximum, progressPosition,
+// Either the whole area (length bytes) or its changes (count words); the
+// other is null. Copies: the Worker hands them over to the page. Then the
+// steps sampled since the frame before, and the run's drive once read.
+EM_JS(void, pendulum_present, (const std::uint8_t* pixels, int length, const std::uint32_t* changes, int count,
+                               const char* omega, const char* theta, int progressMinimum, int progressMaximum,
+                               int progressPosition, const double* steps, int stepValues, int hasDrive,
+                               double driveFrequency, double forceAmplitude), {
+    Module.present(length > 0 ? HEAPU8.slice(pixels, pixels + length) : null,
+                   length > 0 ? null : HEAPU32.slice(changes >> 2, (changes >> 2) + count), UTF8ToString(omega),
+                   UTF8ToString(theta), progressMinimum, progressMaximum, progressPosition,
                    HEAPF64.slice(steps >> 3, (steps >> 3) + stepValues),
                    hasDrive ? { frequency: driveFrequency, amplitude: forceAmplitude } : null);
 });
@@ -69,7 +73,8 @@ public:
     void Present(const PageFrame& frame) override
     {
         const RunParameters* run = frame.parameters;
-        pendulum_present(frame.plotArea.data(), static_cast<int>(frame.plotArea.size()), frame.omegaReadout.c_str(),
+        pendulum_present(frame.plotArea.data(), frame.wholeArea ? static_cast<int>(frame.plotArea.size()) : 0,
+                         frame.changes.data(), static_cast<int>(frame.changes.size()), frame.omegaReadout.c_str(),
                          frame.thetaReadout.c_str(), frame.progressMinimum, frame.progressMaximum,
                          frame.progressPosition, frame.sampledSteps.data(), static_cast<int>(frame.sampledSteps.size()),
                          run ? 1 : 0, run ? run->driveFrequency : 0, run ? run->forceAmplitude : 0);

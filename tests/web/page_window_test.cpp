@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ public:
 };
 
 // A page whose clock moves a fixed time per reading, and that asks to stop
-// once it has seen a given number of frames.
+// once it has seen a given number of frames. Like the page, it keeps the
+// area as the frames draw it: a whole one, or the changes on the one before.
 class ScriptedHost final : public PageHost {
 public:
     struct Frame {
@@ -37,7 +39,8 @@ public:
         std::string omega;
         std::string theta;
         int progress;
-        std::vector<std::uint8_t> pixels;
+        std::vector<std::uint8_t> pixels;  // as the page has them after this frame
+        bool whole;
         std::vector<double> sampledSteps;
         std::optional<RunParameters> parameters;
     };
@@ -45,13 +48,23 @@ public:
     double millisecondsPerReading = 1;
     int stopAfterFrames = -1;
     std::vector<Frame> frames;
+    int framesUnlikeTheArea = 0;
 
     double NowMilliseconds() override { return now_ += millisecondsPerReading; }
     void Present(const PageFrame& frame) override
     {
-        frames.push_back({now_, frame.omegaReadout, frame.thetaReadout, frame.progressPosition,
-                          std::vector<std::uint8_t>(frame.plotArea.begin(), frame.plotArea.end()),
-                          std::vector<double>(frame.sampledSteps.begin(), frame.sampledSteps.end()),
+        std::vector<std::uint8_t> pixels;
+        if (frame.wholeArea) {
+            pixels.assign(frame.plotArea.begin(), frame.plotArea.end());
+        } else if (!frames.empty()) {
+            pixels = frames.back().pixels;
+            for (std::size_t i = 0; i + 1 < frame.changes.size(); i += 2)
+                std::memcpy(&pixels[std::size_t{frame.changes[i]} * 4], &frame.changes[i + 1], 4);
+        }
+        if (!std::ranges::equal(pixels, frame.plotArea))
+            ++framesUnlikeTheArea;
+        frames.push_back({now_, frame.omegaReadout, frame.thetaReadout, frame.progressPosition, std::move(pixels),
+                          frame.wholeArea, std::vector<double>(frame.sampledSteps.begin(), frame.sampledSteps.end()),
                           frame.parameters ? std::optional(*frame.parameters) : std::nullopt});
     }
     bool StopRequested() override { return stopAfterFrames >= 0 && static_cast<int>(frames.size()) >= stopAfterFrames; }
@@ -101,6 +114,13 @@ TEST_F(PageWindowTest, ShowsTheRunAtTheDisplaysPaceAndWholeAtItsEnd)
     EXPECT_EQ(last.theta.size(), 5u);
     EXPECT_NE(last.theta, "     ");
     EXPECT_EQ(outcome.record.reportCount, 400001);
+
+    // Only the first frame brings the whole area; the others, only what
+    // changed, and yet the page's area is the run's at every frame.
+    EXPECT_TRUE(host.frames.front().whole);
+    for (std::size_t i = 1; i < host.frames.size(); ++i)
+        EXPECT_FALSE(host.frames[i].whole) << "frame " << i;
+    EXPECT_EQ(host.framesUnlikeTheArea, 0);
 }
 
 // The companion beside the plot gets every sampled step once, in the frame
@@ -189,11 +209,14 @@ TEST_F(PageWindowTest, ClearLeavesTheBareAreaAndAdoptTakesAWholeOne)
     EXPECT_EQ(PixelAt(bare, 400, 333), kYellow);
     EXPECT_TRUE(window.Surface().TextCells().empty());
     EXPECT_EQ(host.frames.back().pixels, std::vector<std::uint8_t>(bare.begin(), bare.end()));
+    EXPECT_TRUE(host.frames.back().whole);
 
     window.Adopt(std::span<const std::uint8_t>(drawn).first(100));
     EXPECT_EQ(PixelAt(window.Surface().Pixels(), 400, 333), kYellow);
     window.Adopt(drawn);
     EXPECT_EQ(PixelAt(window.Surface().Pixels(), 400, 333), kRed);
+    EXPECT_TRUE(host.frames.back().whole);
+    EXPECT_EQ(host.frames.back().pixels, drawn);
 }
 
 TEST(PlotAreaCanvasTest, ClipsToTheAreaWhereverTheCoordinatesLie)

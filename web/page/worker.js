@@ -48,9 +48,10 @@ const modulePromise = createPendulumModule({
     textWidth: TextWidth,
     textInk: TextInk,
     stopRequested: () => stopFlag !== null && Atomics.load(stopFlag, 0) !== 0,
-    present(pixels, omega, theta, progressMinimum, progressMaximum, progressPosition, steps, drive) {
-        postMessage({ type: "frame", pixels: pixels.buffer, omega, theta, progressMinimum, progressMaximum,
-                      progressPosition, steps: steps.buffer, drive }, [pixels.buffer, steps.buffer]);
+    present(pixels, changes, omega, theta, progressMinimum, progressMaximum, progressPosition, steps, drive) {
+        postMessage({ type: "frame", pixels: pixels && pixels.buffer, changes: changes && changes.buffer, omega, theta,
+                      progressMinimum, progressMaximum, progressPosition, steps: steps.buffer, drive },
+                    [(pixels || changes).buffer, steps.buffer]);
     },
     finished(result) {
         postMessage({ type: "finished", result });
