@@ -48,6 +48,19 @@ inline constexpr Rgb kFigureMark{200, 30, 30};
 inline constexpr Rgb kLegendBackground = kWhite;
 inline constexpr std::uint8_t kLegendOpacity = 230;
 
+// The companion view: the pendulum on a light ground, its arm and bob in the
+// window's colours, the drive's torque, and the strip charts' traces with
+// the section's instants in the axes' red.
+inline constexpr Rgb kCompanionBackground = kWhite;
+inline constexpr Rgb kCompanionInk = kBlack;
+inline constexpr Rgb kCompanionGrid{210, 210, 210};
+inline constexpr Rgb kArmColor{64, 64, 64};
+inline constexpr Rgb kBobColor = kMaroon;
+inline constexpr Rgb kDriveColor{0, 112, 192};
+inline constexpr Rgb kThetaTraceColor = kFigureInk;
+inline constexpr Rgb kOmegaTraceColor{0, 120, 60};
+inline constexpr Rgb kSectionMarkColor = kAxisColor;
+
 // Maps and basins: distinct colours for up to ten classes or attractors, then
 // repeated; chaos dark, a failed run white.
 inline constexpr std::array<Rgb, 10> kClassColors{{

@@ -1,5 +1,6 @@
 #include "ui/tform1.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QSaveFile>
+#include <QScreen>
 #include <QShortcut>
 
 #include <utility>
@@ -27,6 +29,7 @@
 #include "run/csv_rows.h"
 #include "run/run_simulation.h"
 #include "ui/application.h"
+#include "ui/companionview.h"
 #include "ui/readoutedit.h"
 #include "ui/surfacelabel.h"
 #include "ui/surfaceshape.h"
@@ -115,6 +118,7 @@ void TForm1::CreateControls()
     // field's own shortcut); otherwise it copies the plot.
     new QShortcut(QKeySequence::Save, this, this, Guarded(this, &TForm1::ChooseAndSavePlot));
     new QShortcut(QKeySequence::Copy, this, this, &TForm1::CopyPlot);
+    new QShortcut(CompanionView::Shortcut(), this, this, &TForm1::ShowCompanion);
     for (QLineEdit* edit : fieldsInReadingOrder_)
         edit->installEventFilter(this);
 }
@@ -174,7 +178,7 @@ QWidget* TForm1::CreateControl(const LayoutControl& control)
 void TForm1::SetRunCommand(RunCommand command)
 {
     runCommand_ = command ? std::move(command) : RunCommand([](TForm1& window) {
-        RunRecord record;
+        RunRecord& record = window.lastRun_;
         record.onSampled = [&window](const StepReport& report) {
             if (!window.pointsKept_)
                 return;
@@ -283,8 +287,38 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     } else {
         menu.addAction(QStringLiteral("Points not kept: too many for memory"))->setEnabled(false);
     }
+    menu.addSeparator();
+    QAction* companion = menu.addAction(QStringLiteral("Pendulum"), this, &TForm1::ShowCompanion);
+    companion->setShortcut(CompanionView::Shortcut());
+    companion->setShortcutVisibleInContextMenu(true);
     menu.exec(event->globalPos());
 }
+
+void TForm1::SetFieldTexts(const FieldTexts& texts)
+{
+    for (std::size_t field = 0; field < texts.size(); ++field)
+        fieldsInReadingOrder_[field]->setText(QString::fromStdString(texts[field]));
+}
+
+void TForm1::ShowCompanion()
+{
+    if (!companion_) {
+        companion_ = std::make_unique<CompanionView>(lastRun_, points_,
+                                                     [this](const FieldTexts& texts) { SetFieldTexts(texts); });
+        // Beside the window where the screen has room; elsewhere where the
+        // window system puts it.
+        const QRect screen = this->screen()->availableGeometry();
+        const QPoint beside(frameGeometry().right() + 1, frameGeometry().top());
+        if (screen.contains(QRect(beside, companion_->frameSize())))
+            companion_->move(beside);
+    }
+    companion_->ShowRun(pointsKept_);
+    companion_->show();
+    companion_->raise();
+    companion_->activateWindow();
+}
+
+bool TForm1::CompanionShown() const { return companion_ && companion_->isVisible(); }
 
 void TForm1::Button3Click()
 {
@@ -302,6 +336,9 @@ void TForm1::BeginRun()
     running_ = true;
     points_.clear();
     pointsKept_ = true;
+    lastRun_ = RunRecord{};
+    if (companion_)
+        companion_->BeginRun();
     stopRequested_ = false;
     quitAfterRun_ = false;
     qApp->installEventFilter(this);
@@ -324,6 +361,8 @@ void TForm1::EndRun()
     for (const Readout readout : {Readout::Omega, Readout::Theta})
         ReadoutFor(readout)->SetProgramText(setReadoutText_[static_cast<int>(readout)]);
     progressBar_->setValue(progressPosition_);
+    if (CompanionShown())
+        companion_->ShowRun(pointsKept_);
     if (quitAfterRun_) {
         heldInput_.clear();
         QCoreApplication::quit();  // the close box during a run: as "Exit"
@@ -421,6 +460,8 @@ void TForm1::PresentFrame()
     // box act before the run has ended.
     if (!region.isEmpty())
         repaint(region);
+    if (CompanionShown())
+        companion_->FollowRun();
     QCoreApplication::processEvents();
     if (stopRequested_)
         throw RunStopped{};

@@ -14,6 +14,7 @@
 #include "pendulum/sim/sampling_loop.h"
 #include "plot/raster_canvas.h"
 #include "plot/window_layout.h"
+#include "run/run_simulation.h"
 #include "run/run_window.h"
 #include "ui/windowcanvas.h"
 
@@ -23,6 +24,7 @@ class QProgressBar;
 
 namespace pendulum {
 
+class CompanionView;
 class ReadoutEdit;
 class SurfaceShape;
 
@@ -79,6 +81,13 @@ public:
     // The file name offered first: the nine field texts' values.
     QString DefaultFileName(const QString& suffix) const;
 
+    // Puts the texts into the nine fields, as typing them would; runs nothing.
+    void SetFieldTexts(const FieldTexts& texts);
+    // Opens the companion view "Pendulum" beside the window (the plotting
+    // area's context menu and Ctrl+Shift+P), made on first use.
+    void ShowCompanion();
+    CompanionView* Companion() const { return companion_.get(); }
+
 public slots:
     void Button3Click();
     void Button4Click();
@@ -131,6 +140,12 @@ private:
     // format, unless there were too many to keep.
     std::vector<StepReport> points_;
     bool pointsKept_ = false;
+    // What the last run reached, as RunSimulation records it, for the
+    // companion view.
+    RunRecord lastRun_;
+    // Told of a run only while it is shown.
+    std::unique_ptr<CompanionView> companion_;
+    bool CompanionShown() const;
 
     RasterCanvas raster_;
     WindowCanvas canvas_;

@@ -1,11 +1,15 @@
 #include "web/page_json.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <string_view>
 
 #include "pendulum/sim/run_fields.h"
 #include "plot/window_layout.h"
+#include "run/named_regimes.h"
 #include "run/real_to_text.h"
+#include "run/replay_clock.h"
 
 namespace pendulum {
 namespace {
@@ -26,6 +30,11 @@ constexpr bool TablesArePlain()
     ForEachControl([&plain](const LayoutControl& control) {
         plain = plain && Plain(control.name) && Plain(control.text) && Plain(SpokenName(control));
     });
+    for (const NamedRegime& regime : kNamedRegimes) {
+        plain = plain && Plain(regime.name) && Plain(regime.behaviour);
+        for (const std::string_view text : regime.texts)
+            plain = plain && Plain(text);
+    }
     return plain;
 }
 static_assert(TablesArePlain());
@@ -89,6 +98,15 @@ std::string StartingText(const LayoutControl& control)
     return readout ? ReadoutText("") : std::string(control.text);
 }
 
+// Text that reads back as the same double (the table's are short anyway);
+// Emscripten's library has no to_chars for doubles.
+std::string Number(double value)
+{
+    std::array<char, 32> text{};
+    const int length = std::snprintf(text.data(), text.size(), "%.17g", value);
+    return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
 }  // namespace
 
 std::string FieldsJson()
@@ -126,6 +144,31 @@ std::string LayoutJson()
     return "{\"caption\":" + Quoted(kWindowCaption) + ",\"width\":" + std::to_string(kClientWidth) +
            ",\"height\":" + std::to_string(kClientHeight) + ",\"background\":" + CssColor(kWindowColor) +
            ",\"controls\":[" + controls + "]}";
+}
+
+std::string CompanionJson()
+{
+    // Items joined with commas.
+    const auto append = [](std::string& list, const std::string& item) {
+        if (!list.empty())
+            list += ',';
+        list += item;
+    };
+    std::string regimes;
+    for (const NamedRegime& regime : kNamedRegimes) {
+        std::string texts;
+        for (const std::string_view text : regime.texts)
+            append(texts, Quoted(text));
+        append(regimes, std::string("{\"name\":") + Quoted(regime.name) + ",\"behaviour\":" + Quoted(regime.behaviour) +
+                            ",\"texts\":[" + texts + "]}");
+    }
+    std::string speeds;
+    for (const double speed : kReplaySpeeds)
+        append(speeds, Number(speed));
+    return std::string("{\"regimes\":[") + regimes + "],\"speeds\":[" + speeds +
+           "],\"defaultSpeed\":" + Number(kDefaultReplaySpeed) +
+           ",\"chartDrivePeriods\":" + Number(kChartDrivePeriods) +
+           ",\"chartSpanWithoutDrive\":" + Number(kChartSpanWithoutDrive) + "}";
 }
 
 }  // namespace pendulum

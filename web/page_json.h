@@ -19,4 +19,10 @@ std::string FieldsJson();
 // says.
 std::string LayoutJson();
 
+// What the companion view beside the window reads: the named regimes, each
+// with its name, what it shows and its nine field texts in reading order; the
+// replay's speeds and the one it starts at; and how far back the strip charts
+// reach, in drive periods or, without a drive, in the run's time.
+std::string CompanionJson();
+
 }  // namespace pendulum

@@ -21,13 +21,17 @@ EM_JS(void, pendulum_text_ink, (const char* text, int length, int width, int hei
                    HEAPU8.subarray(ink, ink + width * height));
 });
 // Either the whole area (length bytes) or its changes (count words); the
-// other is null. Copies: the Worker hands them over to the page.
+// other is null. Copies: the Worker hands them over to the page. Then the
+// steps sampled since the frame before, and the run's drive once read.
 EM_JS(void, pendulum_present, (const std::uint8_t* pixels, int length, const std::uint32_t* changes, int count,
                                const char* omega, const char* theta, int progressMinimum, int progressMaximum,
-                               int progressPosition), {
+                               int progressPosition, const double* steps, int stepValues, int hasDrive,
+                               double driveFrequency, double forceAmplitude), {
     Module.present(length > 0 ? HEAPU8.slice(pixels, pixels + length) : null,
                    length > 0 ? null : HEAPU32.slice(changes >> 2, (changes >> 2) + count), UTF8ToString(omega),
-                   UTF8ToString(theta), progressMinimum, progressMaximum, progressPosition);
+                   UTF8ToString(theta), progressMinimum, progressMaximum, progressPosition,
+                   HEAPF64.slice(steps >> 3, (steps >> 3) + stepValues),
+                   hasDrive ? { frequency: driveFrequency, amplitude: forceAmplitude } : null);
 });
 EM_JS(int, pendulum_stop_requested, (), {
     return Module.stopRequested() ? 1 : 0;
@@ -68,10 +72,12 @@ public:
     double NowMilliseconds() override { return emscripten_get_now(); }
     void Present(const PageFrame& frame) override
     {
+        const RunParameters* run = frame.parameters;
         pendulum_present(frame.plotArea.data(), frame.wholeArea ? static_cast<int>(frame.plotArea.size()) : 0,
                          frame.changes.data(), static_cast<int>(frame.changes.size()), frame.omegaReadout.c_str(),
                          frame.thetaReadout.c_str(), frame.progressMinimum, frame.progressMaximum,
-                         frame.progressPosition);
+                         frame.progressPosition, frame.sampledSteps.data(), static_cast<int>(frame.sampledSteps.size()),
+                         run ? 1 : 0, run ? run->driveFrequency : 0, run ? run->forceAmplitude : 0);
     }
     bool StopRequested() override { return pendulum_stop_requested() != 0; }
 };
@@ -120,6 +126,13 @@ EMSCRIPTEN_KEEPALIVE const char* pendulum_fields()
 EMSCRIPTEN_KEEPALIVE const char* pendulum_layout()
 {
     static const std::string json = pendulum::LayoutJson();
+    return json.c_str();
+}
+
+// The companion view's regimes, replay speeds and chart spans, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* pendulum_companion()
+{
+    static const std::string json = pendulum::CompanionJson();
     return json.c_str();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pendulum/sim/pendulum_stepper.h"
 #include "run/error_box_text.h"
 #include "run/real_to_text.h"
 
@@ -20,6 +21,12 @@ PageRunOutcome PageWindow::Run(const FieldTexts& fields, const std::string& deci
     decimalSeparator_ = decimalSeparator;
     lastFrame_ = host_.NowMilliseconds();
     PageRunOutcome outcome;
+    outcome.record.onSampled = [this](const StepReport& report) {
+        sampledSteps_.insert(sampledSteps_.end(),
+                             {static_cast<double>(report.step), WrapAngle(report.theta), report.omega});
+    };
+    running_ = &outcome.record;
+    sampledSteps_.clear();
     try {
         RunSimulation(*this, &outcome.record);
     } catch (...) {
@@ -28,6 +35,8 @@ PageRunOutcome PageWindow::Run(const FieldTexts& fields, const std::string& deci
     // Whatever the run changed is on screen when it ends, however it ends.
     shownReadout_ = setReadout_;
     PresentFrame();
+    running_ = nullptr;
+    outcome.record.onSampled = nullptr;
     return outcome;
 }
 
@@ -88,8 +97,10 @@ void PageWindow::PresentFrame()
         }
     }
     canvas_.ForgetChanges();
+    const RunParameters* parameters = running_ && running_->parameters ? &*running_->parameters : nullptr;
     host_.Present({canvas_.Pixels(), shownReadout_[Index(Readout::Omega)], shownReadout_[Index(Readout::Theta)],
-                   progressMinimum_, progressMaximum_, progressPosition_, whole, changes_});
+                   progressMinimum_, progressMaximum_, progressPosition_, whole, changes_, sampledSteps_, parameters});
+    sampledSteps_.clear();
 }
 
 }  // namespace pendulum

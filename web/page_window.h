@@ -28,6 +28,12 @@ struct PageFrame {
     // than a tenth of its run.
     bool wholeArea;
     std::span<const std::uint32_t> changes;
+    // The steps sampled since the frame before, for the companion view: the
+    // step number, theta wrapped as the plot has it, and omega, three values
+    // each.
+    std::span<const double> sampledSteps;
+    // The run's drive once the fields are read: frequency and amplitude.
+    const RunParameters* parameters;
 };
 
 // The page around the run: its clock, its screen and its Escape key. In the
@@ -93,6 +99,8 @@ private:
     int progressMaximum_ = 100;
     int progressPosition_ = 0;
     double lastFrame_ = 0;
+    std::vector<double> sampledSteps_;
+    const RunRecord* running_ = nullptr;
 };
 
 }  // namespace pendulum

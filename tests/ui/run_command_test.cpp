@@ -134,8 +134,8 @@ private slots:
         QVERIFY(form_->PlotImage() == before);
     }
 
-    // A right-click on the plotting area offers saving and copying the plot
-    // and saving the last run's points.
+    // A right-click on the plotting area offers saving and copying the plot,
+    // saving the last run's points, and the companion view.
     void plotAreaContextMenuOffersSaveCopyAndPoints()
     {
         SetField("Edit6", QStringLiteral("3000"));
@@ -144,8 +144,10 @@ private slots:
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                for (const QAction* action : menu->actions())
-                    offered << action->text();
+                for (const QAction* action : menu->actions()) {
+                    if (!action->isSeparator())
+                        offered << action->text();
+                }
                 menu->close();
             }
         });
@@ -154,7 +156,7 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Mouse, inPlot, form_->mapToGlobal(inPlot));
         QCoreApplication::sendEvent(form_.get(), &event);
         QCOMPARE(offered, QStringList({QStringLiteral("Save plot as PNG..."), QStringLiteral("Copy plot"),
-                                       QStringLiteral("Save points as CSV...")}));
+                                       QStringLiteral("Save points as CSV..."), QStringLiteral("Pendulum")}));
     }
 
     // Ctrl+S offers a file name made of the nine field texts' values.

@@ -12,6 +12,8 @@
 
 #include "pendulum/sim/run_fields.h"
 #include "plot/window_layout.h"
+#include "run/named_regimes.h"
+#include "run/replay_clock.h"
 #include "web/page_json.h"
 
 namespace pendulum {
@@ -159,6 +161,29 @@ TEST(PageJsonTest, StylesTextAsTheWindowPaintsIt)
             EXPECT_EQ(control[QStringLiteral("flow")].toString(), QLatin1String(c.flow)) << c.name;
         }
     }
+}
+
+// The page's companion offers the window's regimes with the same texts, and
+// replays at the window's speeds.
+TEST(PageJsonTest, GivesTheCompanionTheRegimesAndReplaySpeeds)
+{
+    const QJsonObject companion = Parsed(CompanionJson()).object();
+    const QJsonArray regimes = companion[QStringLiteral("regimes")].toArray();
+    ASSERT_EQ(regimes.size(), static_cast<qsizetype>(kNamedRegimes.size()));
+    for (std::size_t i = 0; i < kNamedRegimes.size(); ++i) {
+        const QJsonObject regime = regimes[static_cast<qsizetype>(i)].toObject();
+        EXPECT_EQ(regime[QStringLiteral("name")].toString().toStdString(), kNamedRegimes[i].name);
+        const QJsonArray texts = regime[QStringLiteral("texts")].toArray();
+        ASSERT_EQ(texts.size(), kFieldCount);
+        for (int field = 0; field < kFieldCount; ++field)
+            EXPECT_EQ(texts[field].toString().toStdString(), kNamedRegimes[i].texts[static_cast<std::size_t>(field)]);
+    }
+    const QJsonArray speeds = companion[QStringLiteral("speeds")].toArray();
+    ASSERT_EQ(speeds.size(), static_cast<qsizetype>(kReplaySpeeds.size()));
+    for (std::size_t i = 0; i < kReplaySpeeds.size(); ++i)
+        EXPECT_EQ(speeds[static_cast<qsizetype>(i)].toDouble(), kReplaySpeeds[i]);
+    EXPECT_EQ(companion[QStringLiteral("defaultSpeed")].toDouble(), kDefaultReplaySpeed);
+    EXPECT_EQ(companion[QStringLiteral("chartDrivePeriods")].toDouble(), kChartDrivePeriods);
 }
 
 }  // namespace

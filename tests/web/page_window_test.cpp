@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "pendulum/sim/pendulum_stepper.h"
 #include "pendulum/sim/plot_area.h"
 #include "pendulum/sim/run_fields.h"
 #include "web/page_window.h"
@@ -39,6 +41,8 @@ public:
         int progress;
         std::vector<std::uint8_t> pixels;  // as the page has them after this frame
         bool whole;
+        std::vector<double> sampledSteps;
+        std::optional<RunParameters> parameters;
     };
 
     double millisecondsPerReading = 1;
@@ -59,8 +63,9 @@ public:
         }
         if (!std::ranges::equal(pixels, frame.plotArea))
             ++framesUnlikeTheArea;
-        frames.push_back(
-            {now_, frame.omegaReadout, frame.thetaReadout, frame.progressPosition, std::move(pixels), frame.wholeArea});
+        frames.push_back({now_, frame.omegaReadout, frame.thetaReadout, frame.progressPosition, std::move(pixels),
+                          frame.wholeArea, std::vector<double>(frame.sampledSteps.begin(), frame.sampledSteps.end()),
+                          frame.parameters ? std::optional(*frame.parameters) : std::nullopt});
     }
     bool StopRequested() override { return stopAfterFrames >= 0 && static_cast<int>(frames.size()) >= stopAfterFrames; }
 
@@ -116,6 +121,37 @@ TEST_F(PageWindowTest, ShowsTheRunAtTheDisplaysPaceAndWholeAtItsEnd)
     for (std::size_t i = 1; i < host.frames.size(); ++i)
         EXPECT_FALSE(host.frames[i].whole) << "frame " << i;
     EXPECT_EQ(host.framesUnlikeTheArea, 0);
+}
+
+// The companion beside the plot gets every sampled step once, in the frame
+// that first shows it, with the drive it needs to draw the torque.
+TEST_F(PageWindowTest, FramesCarryEachSampledStepOnceWithTheDrive)
+{
+    const PageRunOutcome outcome = window.Run(Texts({{"step-count", "400000"}, {"force-amplitude", "1.2"}}), ".");
+    ASSERT_FALSE(outcome.error);
+    std::vector<double> carried;
+    for (const ScriptedHost::Frame& frame : host.frames) {
+        carried.insert(carried.end(), frame.sampledSteps.begin(), frame.sampledSteps.end());
+        if (!frame.sampledSteps.empty()) {
+            ASSERT_TRUE(frame.parameters);
+            EXPECT_EQ(frame.parameters->forceAmplitude, 1.2);
+        }
+    }
+    ASSERT_EQ(carried.size(), static_cast<std::size_t>(3 * outcome.record.sampledCount));
+    ASSERT_GT(outcome.record.sampledCount, 100);
+    // During the run, not only at its end.
+    EXPECT_GT(host.frames[host.frames.size() / 2].sampledSteps.size(), 0U);
+    for (std::size_t i = 3; i < carried.size(); i += 3) {
+        EXPECT_GT(carried[i], carried[i - 3]);
+        EXPECT_GT(carried[i + 1], -kPiRun);
+        EXPECT_LE(carried[i + 1], kPiRun);
+    }
+    EXPECT_LE(carried[carried.size() - 3], 400000);
+    // A failed run, and Clear, carry none.
+    window.Run(Texts({{"start-theta", "abc"}}), ".");
+    window.Clear();
+    EXPECT_TRUE(host.frames.back().sampledSteps.empty());
+    EXPECT_TRUE(host.frames[host.frames.size() - 2].sampledSteps.empty());
 }
 
 TEST_F(PageWindowTest, EscapeEndsTheRunWithTheFrameDrawnAgain)

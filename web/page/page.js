@@ -5,6 +5,8 @@
 
 (() => {
     const client = document.getElementById("client");
+    const stage = document.getElementById("stage");
+    const windowBox = document.getElementById("windowBox");
     const errorBox = document.getElementById("errorBox");
     const errorText = document.getElementById("errorText");
 
@@ -42,6 +44,8 @@
     }
 
     function ShowFrame(message) {
+        if (message.steps)
+            PendulumCompanion.Take(new Float64Array(message.steps), message.drive);
         if (message.pixels !== null) {
             areaImage = new ImageData(new Uint8ClampedArray(message.pixels), area.width, area.height);
         } else {
@@ -77,6 +81,7 @@
     function EndRun(result) {
         const milliseconds = performance.now() - runStarted;
         SetRunning(false);
+        PendulumCompanion.EndRun();
         window.pendulumLastRun = Object.assign({ milliseconds }, result);
         document.body.dataset.runs = String(Number(document.body.dataset.runs || 0) + 1);
         if (result.error !== null)
@@ -136,9 +141,33 @@
         throw new Error(`the page has no control of kind ${control.kind}`);
     }
 
+    // The companion's width and the gap before it, as page.css has them.
+    const kCompanionRoom = 360 + 16;
+
+    // The window's image as large as the browser's window takes it beside
+    // the companion, by a whole number so that the plot's pixels stay sharp;
+    // the companion below it where there is no room beside; shrunk to the
+    // width only where even the image alone does not fit.
+    function FitWindow(width, height) {
+        const roomWidth = window.innerWidth;
+        const beside = roomWidth >= width + kCompanionRoom;
+        let scale = roomWidth / width;
+        if (scale >= 1) {
+            const across = beside ? roomWidth - kCompanionRoom : roomWidth;
+            scale = Math.max(1, Math.floor(Math.min(across / width, window.innerHeight / height)));
+        }
+        stage.classList.toggle("below", !beside);
+        windowBox.classList.toggle("shrunk", scale < 1);
+        windowBox.style.width = width * scale + "px";
+        windowBox.style.height = height * scale + "px";
+        client.style.transform = scale === 1 ? "" : `scale(${scale})`;
+        document.body.dataset.scale = String(scale);
+    }
+
     function BuildWindow(layout) {
         document.title = layout.caption;
-        document.querySelector('meta[name="viewport"]').content = `width=${layout.width}`;
+        FitWindow(layout.width, layout.height);
+        window.addEventListener("resize", () => FitWindow(layout.width, layout.height));
         client.style.width = layout.width + "px";
         client.style.height = layout.height + "px";
         client.style.background = layout.background;
@@ -175,6 +204,11 @@
                         const input = document.getElementById(field.control);
                         input.value = field.defaultText;
                         return input;
+                    });
+                    PendulumCompanion.Init(message.companion, (texts) => {
+                        fields.forEach((field, i) => {
+                            field.value = texts[i];
+                        });
                     });
                 }
                 break;
@@ -214,6 +248,7 @@
         if (stopFlag)
             Atomics.store(stopFlag, 0, 0);
         SetRunning(true);
+        PendulumCompanion.BeginRun();
         runStarted = performance.now();
         worker.postMessage({ type: "run", texts: fields.map((field) => field.value), separator: DecimalSeparator() });
     }

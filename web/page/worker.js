@@ -48,9 +48,10 @@ const modulePromise = createPendulumModule({
     textWidth: TextWidth,
     textInk: TextInk,
     stopRequested: () => stopFlag !== null && Atomics.load(stopFlag, 0) !== 0,
-    present(pixels, changes, omega, theta, progressMinimum, progressMaximum, progressPosition) {
+    present(pixels, changes, omega, theta, progressMinimum, progressMaximum, progressPosition, steps, drive) {
         postMessage({ type: "frame", pixels: pixels && pixels.buffer, changes: changes && changes.buffer, omega, theta,
-                      progressMinimum, progressMaximum, progressPosition }, [(pixels || changes).buffer]);
+                      progressMinimum, progressMaximum, progressPosition, steps: steps.buffer, drive },
+                    [(pixels || changes).buffer, steps.buffer]);
     },
     finished(result) {
         postMessage({ type: "finished", result });
@@ -86,6 +87,7 @@ onmessage = async (event) => {
             type: "ready",
             fields: JSON.parse(module.UTF8ToString(module._pendulum_fields())),
             layout: JSON.parse(module.UTF8ToString(module._pendulum_layout())),
+            companion: JSON.parse(module.UTF8ToString(module._pendulum_companion())),
         });
         if (message.adoptPixels) {
             // Taking over from a Worker that Escape ended: the plotting area

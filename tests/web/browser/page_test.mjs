@@ -1,10 +1,13 @@
 // Runs the page in Debian's Chromium and holds it against pendulum-plot: the
 // plotting area pixel for pixel outside the label cells (whose glyphs come
 // from the browser's fonts), the final state, the read-outs and the error
-// box's messages; also Escape during a run, the window's image in the middle
-// of a larger browser window, and the page's icon.
+// box's messages; also Escape during a run, the window's image scaled to the
+// browser's window with the companion view beside it or below it, the
+// companion following a run, replaying it and filling the fields from its
+// regimes, and the page's icon.
 //
 //   node page_test.mjs --url URL --plain-url URL --tool PATH/pendulum-plot --work DIR [--screenshot FILE]
+//                      [--companion-screenshot FILE]
 //
 // --url serves the page cross-origin isolated, as scripts/web does;
 // --plain-url the same files without the isolation headers.
@@ -22,6 +25,7 @@ const { values: options } = parseArgs({
         tool: { type: "string" },
         work: { type: "string" },
         screenshot: { type: "string" },
+        "companion-screenshot": { type: "string" },
     },
 });
 for (const name of ["url", "plain-url", "tool", "work"]) {
@@ -186,6 +190,15 @@ async function PressEscape(page) {
     return page.evaluate(() => window.pendulumLastRun);
 }
 
+// As a drag of the companion's position slider ends.
+async function SetSlider(page, value) {
+    await page.evaluate((v) => {
+        const slider = document.getElementById("positionSlider");
+        slider.value = String(v);
+        slider.dispatchEvent(new Event("input"));
+    }, value);
+}
+
 async function FillTexts(page, texts) {
     for (const [control, text] of Object.entries(texts))
         await page.fill(`#${control}`, text);
@@ -322,15 +335,42 @@ try {
         await context.close();
     }
 
-    console.log("case: the window's image in the middle of a larger browser window, and the page's icon");
+    console.log("case: the window's image scaled to the browser's window, the companion beside it or below it");
     {
         const { context, page } = await OpenPage(browser, "en-US", options.url, { width: 1400, height: 1000 });
-        const centred = await page.locator("#client").boundingBox();
-        Check(centred.x === 188 && centred.y === 129, `the image at ${centred.x}, ${centred.y}, not 188, 129`);
-        // Smaller than the image, the browser's window scrolls to all of it.
-        await page.setViewportSize({ width: 800, height: 600 });
-        const cornered = await page.locator("#client").boundingBox();
-        Check(cornered.x === 0 && cornered.y === 0, `the image at ${cornered.x}, ${cornered.y}, not 0, 0`);
+        // The browser's window, the image's scale, and whether the companion
+        // is beside it: beside wherever the two fit side by side, the image
+        // as large as it fits there by a whole number.
+        const sizes = [
+            [1400, 1000, 1, true], [2600, 1700, 2, true], [2300, 1700, 1, true], [2600, 1400, 1, true],
+            [1300, 900, 1, false], [1024, 742, 1, false], [800, 600, 800 / 1024, false],
+        ];
+        for (const [width, height, scale, beside] of sizes) {
+            await page.setViewportSize({ width, height });
+            await page.waitForFunction(([s, b]) => document.body.dataset.scale === String(s) &&
+                                       document.getElementById("stage").classList.contains("below") !== b,
+                                       [scale, beside]);
+            const client = await page.locator("#client").boundingBox();
+            const companion = await page.locator("#companion").boundingBox();
+            const where = `in ${width} x ${height}`;
+            Check(Math.abs(client.width - 1024 * scale) < 0.01 && Math.abs(client.height - 742 * scale) < 0.01,
+                  `${where} the image is ${client.width} x ${client.height}, not scaled by ${scale}`);
+            Check(client.x >= 0 && client.y >= 0, `${where} the image starts at ${client.x}, ${client.y}`);
+            if (beside) {
+                Check(companion.x >= client.x + client.width && companion.y === client.y,
+                      `${where} the companion at ${companion.x}, ${companion.y} is not beside the image`);
+                Check(companion.x + companion.width <= width, `${where} the companion reaches past the window`);
+            } else {
+                Check(companion.y >= client.y + client.height && Math.abs(companion.x - client.x) < 1,
+                      `${where} the companion at ${companion.x}, ${companion.y} is not below the image ` +
+                      `at ${client.x}, ${client.y}`);
+            }
+            // Smaller than the image, it starts at the corner.
+            if (width <= 1024)
+                Check(client.x === 0 && client.y === 0, `${where} the image at ${client.x}, ${client.y}, not 0, 0`);
+            const rendering = await page.evaluate(() => getComputedStyle(document.getElementById("plotArea")).imageRendering);
+            Check(rendering === (scale >= 1 ? "pixelated" : "auto"), `${where} the plot is drawn ${rendering}`);
+        }
         // The icon the page names, which the browser asks for in place of
         // /favicon.ico.
         const icon = await page.evaluate(async () => {
@@ -342,6 +382,70 @@ try {
                      svg: (await response.text()).includes("<svg") };
         });
         Check(icon.status === 200 && icon.type === "image/svg+xml" && icon.svg, `the icon: ${JSON.stringify(icon)}`);
+        await context.close();
+    }
+
+    console.log("case: the companion follows a run, replays it and fills the fields from a regime");
+    {
+        const { context, page } = await OpenPage(browser, "en-US", options.url, { width: 1400, height: 800 });
+        const Shown = () => page.evaluate(() => ({
+            step: Number(document.getElementById("companion").dataset.step || -1),
+            swing: document.getElementById("swing").toDataURL(),
+        }));
+        Check((await Shown()).step === -1, "before a run the companion shows no step");
+        // During a long run the pendulum moves on with the frames.
+        await StartLongRun(page);
+        const seen = [];
+        for (let i = 0; i < 4; ++i) {
+            await page.waitForTimeout(250);
+            seen.push(await Shown());
+        }
+        const steps = seen.map((s) => s.step);
+        Check(steps.every((step, i) => step > 0 && (i === 0 || step > steps[i - 1])),
+              `during the run the companion moves on: steps ${steps}`);
+        Check(new Set(seen.map((s) => s.swing)).size === seen.length, "the pendulum is drawn anew at each look");
+        await PressEscape(page);
+
+        // A short run, replayed at 5 x from its start.
+        await FillTexts(page, { Edit6: "300000", Edit8: "0" });
+        await Run(page);
+        const end = await Shown();
+        Check(end.step > 299000 && end.step <= 300000, `after the run it shows the last kept step, not ${end.step}`);
+        await page.selectOption("#speedBox", "5");
+        await page.click("#playButton");
+        await page.waitForTimeout(300);
+        const early = await Shown();
+        await page.waitForTimeout(500);
+        const later = await Shown();
+        Check(await page.evaluate(() => document.getElementById("companion").dataset.playing === "true"),
+              "Play plays");
+        Check(early.step < end.step && later.step > early.step, `the replay moves on: ${early.step}, ${later.step}`);
+        // Half a second at 5 x is 2.5 units of the run's time, 25000 steps.
+        Check(later.step - early.step > 12500 && later.step - early.step < 50000,
+              `half a second moved ${later.step - early.step} steps`);
+        await page.click("#playButton");
+        const held = await Shown();
+        await page.waitForTimeout(200);
+        Check((await Shown()).step === held.step, "Pause holds the replay");
+        await SetSlider(page, 500);
+        const middle = (await Shown()).step;
+        Check(Math.abs(middle - 150000) < 500, `the slider's middle shows the run's middle, not step ${middle}`);
+        if (options["companion-screenshot"]) {
+            await SetSlider(page, 1000);
+            await page.screenshot({ path: options["companion-screenshot"] });
+        }
+
+        // A regime fills the nine fields and runs nothing.
+        const runs = await page.evaluate(() => document.body.dataset.runs);
+        const names = await page.evaluate(() => [...document.querySelectorAll("#regimeList button")].map((b) => b.textContent));
+        Check(JSON.stringify(names) === JSON.stringify(["Period one", "Period two", "Period three", "Period four",
+                                                         "Chaos", "Running over the top"]), `the regimes: ${names}`);
+        await page.click("#regimeList button:nth-child(2)");
+        const texts = await page.evaluate(() => ["Edit10", "Edit6", "Edit8", "Edit1"].map((id) => document.getElementById(id).value));
+        Check(JSON.stringify(texts) === JSON.stringify(["1.44", "3000000", "1500000", "0.6666666"]),
+              `"Period two" fills the fields: ${texts}`);
+        await page.waitForTimeout(200);
+        Check(await page.evaluate(() => document.body.dataset.runs) === runs, "a regime starts no run");
         await context.close();
     }
 } finally {

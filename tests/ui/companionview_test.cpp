@@ -1,0 +1,264 @@
+// The companion view "Pendulum" in the real window, under the offscreen
+// platform: how it opens, what it shows during and after a run, its replay,
+// and the named regimes.
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "run/named_regimes.h"
+#include "ui/application.h"
+#include "ui/companionview.h"
+#include "ui/stripchart.h"
+#include "ui/swingview.h"
+#include "ui/tform1.h"
+
+namespace pendulum {
+
+class CompanionViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> form_;
+    QStringList boxes_;
+
+    QLineEdit* Field(const char* name) const { return form_->findChild<QLineEdit*>(QLatin1String(name)); }
+    void Run() { QTest::mouseClick(form_->findChild<QPushButton*>(QStringLiteral("Button3")), Qt::LeftButton); }
+    // The default texts: 2,000,000 steps, the first 355,000 omitted, long
+    // enough for several frames on any machine.
+    void RunDefault() { Run(); }
+    void RunShort()
+    {
+        Field("Edit6")->setText(QStringLiteral("300000"));
+        Field("Edit8")->setText(QStringLiteral("0"));
+        Run();
+    }
+    CompanionView* Companion() const { return form_->Companion(); }
+    template <typename T>
+    T* InCompanion(const char* name) const
+    {
+        return Companion()->findChild<T*>(QLatin1String(name));
+    }
+
+    // Opens the plotting area's context menu and triggers its "Pendulum",
+    // returning the shortcut the menu shows beside it.
+    QString OpenFromContextMenu()
+    {
+        QString shortcut;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) {
+                    if (action->text() == QStringLiteral("Pendulum")) {
+                        shortcut = action->shortcut().toString();
+                        menu->close();
+                        action->trigger();
+                        return;
+                    }
+                }
+                menu->close();
+            }
+        });
+        poll.start(10);
+        const QPoint inPlot(400, 300);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, inPlot, form_->mapToGlobal(inPlot));
+        QCoreApplication::sendEvent(form_.get(), &event);
+        return shortcut;
+    }
+
+private slots:
+    void init()
+    {
+        boxes_.clear();
+        Application::SetErrorBoxHook([this](QMessageBox& box) { boxes_ << box.text(); });
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    void cleanup()
+    {
+        form_.reset();
+        Application::SetErrorBoxHook({});
+        QVERIFY(boxes_.isEmpty());
+    }
+
+    void opens_data()
+    {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("from the plotting area's context menu") << true;
+        QTest::newRow("with Ctrl+Shift+P") << false;
+    }
+    // Both ways open the one view, titled "Pendulum", beside the window; the
+    // menu shows the shortcut. Before any run it has nothing to replay.
+    void opens()
+    {
+        QFETCH(bool, byMenu);
+        QVERIFY(!Companion());
+        if (byMenu)
+            QCOMPARE(OpenFromContextMenu(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P).toString());
+        else
+            QTest::keyClick(form_.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(Companion());
+        QTRY_VERIFY(Companion()->isVisible());
+        QCOMPARE(Companion()->windowTitle(), QStringLiteral("Pendulum"));
+        QVERIFY(!Companion()->ShownStep());
+        QVERIFY(!InCompanion<QPushButton>("playButton")->isEnabled());
+        QVERIFY(!InCompanion<SwingView>("swing")->Shown());
+    }
+
+    // Ctrl+P stays free: it opens nothing.
+    void ctrlPOpensNothing()
+    {
+        QTest::keyClick(form_.get(), Qt::Key_P, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(!Companion());
+    }
+
+    // During a run the view shows sampled steps as the frames come, each
+    // later than the last, and at the end the run's last kept step.
+    void followsARun()
+    {
+        form_->ShowCompanion();
+        std::vector<int> shown;
+        QObject::connect(Companion(), &CompanionView::stepShown, [&](int step) { shown.push_back(step); });
+        RunDefault();
+        // The last is the view taking the ended run.
+        QVERIFY2(shown.size() >= 3, qPrintable(QString::number(shown.size())));
+        QCOMPARE(shown.back(), 2000000);
+        shown.pop_back();
+        for (std::size_t i = 1; i < shown.size(); ++i)
+            QVERIFY(shown[i] > shown[i - 1]);
+        QVERIFY(shown.front() > 355000);  // the first sampled step is after the omitted ones
+        QVERIFY(shown.front() < 2000000);
+        QCOMPARE(Companion()->ShownStep(), std::optional<std::int32_t>(2000000));
+        QCOMPARE(Companion()->Clock().End(), StepTime(2000000));
+        QVERIFY(Companion()->Clock().Start() > StepTime(355000));
+        QVERIFY(InCompanion<QPushButton>("playButton")->isEnabled());
+        QVERIFY(InCompanion<SwingView>("swing")->Shown());
+    }
+
+    // A closed view is told nothing of a run.
+    void aClosedViewFollowsNothing()
+    {
+        form_->ShowCompanion();
+        Companion()->close();
+        int shown = 0;
+        QObject::connect(Companion(), &CompanionView::stepShown, [&] { ++shown; });
+        RunShort();
+        QCOMPARE(shown, 0);
+        // Opened again, it shows that run.
+        form_->ShowCompanion();
+        QVERIFY(Companion()->ShownStep());
+        QCOMPARE(StepTime(*Companion()->ShownStep()), Companion()->Clock().End());
+        QVERIFY(Companion()->Clock().End() > 29.9);
+    }
+
+    // Play replays the kept steps from the first to the last at the chosen
+    // speed; the slider moves the position; Pause holds it.
+    void replaysTheLastRun()
+    {
+        RunShort();  // about 6400 kept steps over 30 units of time
+        form_->ShowCompanion();
+        auto* speed = InCompanion<QComboBox>("speedBox");
+        speed->setCurrentIndex(speed->findData(50.0));
+        QCOMPARE(Companion()->Clock().Speed(), 50.0);
+
+        std::vector<int> shown;
+        QObject::connect(Companion(), &CompanionView::stepShown, [&](int step) { shown.push_back(step); });
+        QTest::mouseClick(InCompanion<QPushButton>("playButton"), Qt::LeftButton);
+        QVERIFY(Companion()->Clock().Playing());
+        QCOMPARE(InCompanion<QPushButton>("playButton")->text(), QStringLiteral("Pause"));
+        QTRY_VERIFY_WITH_TIMEOUT(!Companion()->Clock().Playing(), 10000);
+        QVERIFY(shown.size() >= 3);
+        const ReplayClock& clock = Companion()->Clock();
+        QCOMPARE(StepTime(shown.front()), clock.Start());
+        QCOMPARE(StepTime(shown.back()), clock.End());
+        for (std::size_t i = 1; i < shown.size(); ++i)
+            QVERIFY(shown[i] > shown[i - 1]);
+
+        auto* slider = InCompanion<QSlider>("positionSlider");
+        slider->setValue(slider->maximum() / 2);
+        const double middle = (clock.Start() + clock.End()) / 2;
+        QVERIFY(std::fabs(StepTime(*Companion()->ShownStep()) - middle) < 0.05);
+        Companion()->SetSpeed(0.5);
+        Companion()->Play();
+        Companion()->Pause();
+        const double held = Companion()->Clock().Position();
+        QTest::qWait(100);
+        QCOMPARE(Companion()->Clock().Position(), held);
+    }
+
+    // The strip charts: theta wrapped to (-pi, pi] and omega over the span
+    // before the instant shown, the section's instants whole drive periods.
+    void chartsMarkTheSectionInstants()
+    {
+        form_->ShowCompanion();
+        RunShort();
+        const StripChart::Trace& theta = InCompanion<StripChart>("thetaChart")->Shown();
+        const StripChart::Trace& omega = InCompanion<StripChart>("omegaChart")->Shown();
+        QCOMPARE(theta.to, Companion()->Clock().End());
+        QVERIFY(theta.points.size() > 100);
+        QCOMPARE(omega.points.size(), theta.points.size());
+        for (const QPointF& point : theta.points) {
+            QVERIFY(point.x() >= theta.from && point.x() <= theta.to);
+            QVERIFY(point.y() > -kPiRun && point.y() <= kPiRun);
+        }
+        const double period = 2 * std::numbers::pi / 0.6666666;
+        QVERIFY(theta.sectionPoints.size() >= 2);
+        QCOMPARE(omega.sectionPoints.size(), theta.sectionPoints.size());
+        // The run's 30 units of time fill part of the span: no instant before
+        // its first kept step.
+        QVERIFY(theta.from < Companion()->Clock().Start());
+        for (const QPointF& point : theta.sectionPoints) {
+            QVERIFY(point.x() >= Companion()->Clock().Start());
+            const double turns = point.x() / period;
+            QVERIFY(std::fabs(turns - std::round(turns)) < 1e-9);
+        }
+    }
+
+    void regimesFillTheFields_data()
+    {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < kNamedRegimes.size(); ++i)
+            QTest::newRow(std::string(kNamedRegimes[i].name).c_str()) << static_cast<int>(i);
+    }
+    // A regime puts its texts into the nine fields and runs nothing.
+    void regimesFillTheFields()
+    {
+        QFETCH(int, index);
+        form_->ShowCompanion();
+        const QImage before = form_->PlotImage();
+        auto* list = InCompanion<QListWidget>("regimeList");
+        QCOMPARE(list->count(), static_cast<int>(kNamedRegimes.size()));
+        QListWidgetItem* item = list->item(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        const FieldTexts expected = RegimeFieldTexts(kNamedRegimes[static_cast<std::size_t>(index)]);
+        QCOMPARE(form_->ReadFieldTexts(), expected);
+        QVERIFY(form_->PlotImage() == before);
+        QVERIFY(!Companion()->ShownStep());
+        QCOMPARE(form_->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value(), 0);
+    }
+};
+
+}  // namespace pendulum
+
+int main(int argc, char** argv)
+{
+    pendulum::Application application(argc, argv);
+    pendulum::CompanionViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "companionview_test.moc"
