@@ -7,11 +7,15 @@ namespace pendulum {
 
 void RunSimulation(RunWindow& window, RunRecord* record)
 {
+    RunSimulation(window, ReadRunParameters(window.ReadFieldTexts(), window.DecimalSeparator()), record);
+}
+
+void RunSimulation(RunWindow& window, const RunParameters& parameters, RunRecord* record)
+{
     RunRecord scratch;
     RunRecord& run = record ? *record : scratch;
 
     const std::string separator = window.DecimalSeparator();
-    const RunParameters parameters = ReadRunParameters(window.ReadFieldTexts(), separator);
     run.parameters = parameters;
     PlotCanvas& canvas = window.Canvas();
     DrawPlotFrame(canvas, parameters.verticalScale);

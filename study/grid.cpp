@@ -38,6 +38,10 @@ GridAxis MakeGridAxis(int field, double first, double last, std::int64_t count)
     return {field, first, last, count};
 }
 
+GridAxis DefaultBasinXAxis() { return MakeGridAxis(*FieldNamed("start-theta"), -3.14159, 3.14159, 100); }
+
+GridAxis DefaultBasinYAxis() { return MakeGridAxis(*FieldNamed("start-omega"), -3, 3, 100); }
+
 void CheckGridRequest(const GridRequest& request)
 {
     // Every cell is checked as the one with the longest drive period.

@@ -173,6 +173,29 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextToIntegerInvalid,
                                          "$ 1"),
                          [](const testing::TestParamInfo<const char*>& info) { return TextName(info.param); });
 
+struct SeparatorCase {
+    const char* separator;
+    SeparatorFault fault;
+};
+
+class DecimalSeparatorCheck : public testing::TestWithParam<SeparatorCase> {};
+
+TEST_P(DecimalSeparatorCheck, TellsWhatKeepsASeparatorFromReading)
+{
+    EXPECT_EQ(CheckDecimalSeparator(GetParam().separator), GetParam().fault) << '"' << GetParam().separator << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Separators, DecimalSeparatorCheck,
+    testing::Values(
+        SeparatorCase{".", SeparatorFault::None}, SeparatorCase{",", SeparatorFault::None},
+        SeparatorCase{"\xc2\xb7", SeparatorFault::None},  // a middle dot: two bytes, one character
+        SeparatorCase{"", SeparatorFault::NotOneCharacter}, SeparatorCase{",,", SeparatorFault::NotOneCharacter},
+        SeparatorCase{"\xc2\xb7.", SeparatorFault::NotOneCharacter}, SeparatorCase{"5", SeparatorFault::PartOfNumbers},
+        SeparatorCase{"-", SeparatorFault::PartOfNumbers}, SeparatorCase{"+", SeparatorFault::PartOfNumbers},
+        SeparatorCase{" ", SeparatorFault::PartOfNumbers}, SeparatorCase{"\t", SeparatorFault::PartOfNumbers},
+        SeparatorCase{"e", SeparatorFault::PartOfNumbers}, SeparatorCase{"E", SeparatorFault::PartOfNumbers}));
+
 }  // namespace
 }  // namespace pendulum
 

@@ -31,7 +31,7 @@ QJsonDocument Parsed(const std::string& json)
 std::map<std::string, QJsonObject> PageControls()
 {
     std::map<std::string, QJsonObject> controls;
-    for (const QJsonValue& value : Parsed(LayoutJson()).object()[QStringLiteral("controls")].toArray()) {
+    for (const auto& value : Parsed(LayoutJson()).object()[QStringLiteral("controls")].toArray()) {
         const QJsonObject control = value.toObject();
         EXPECT_TRUE(controls.emplace(control[QStringLiteral("name")].toString().toStdString(), control).second);
     }

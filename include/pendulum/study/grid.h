@@ -38,6 +38,11 @@ inline constexpr std::int64_t kMaxGridCount = 100000;
 // FIRST (and above it for more than one value). Throws StudyRequestError.
 GridAxis MakeGridAxis(int field, double first, double last, std::int64_t count);
 
+// The basin picture when no axes are given: every start over a turn of theta
+// and a band of omega, 100 x 100 cells.
+GridAxis DefaultBasinXAxis();
+GridAxis DefaultBasinYAxis();
+
 struct GridCell {
     std::int64_t iy = 0;
     std::int64_t ix = 0;
