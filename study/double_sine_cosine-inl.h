@@ -47,10 +47,9 @@
 #define PENDULUM_STUDY_DOUBLE_SINE_COSINE_INL_H_
 #endif
 
-#include <hwy/highway.h>
-
 #include <cmath>
 #include <cstddef>
+#include <hwy/highway.h>
 
 #include "study/large_angle_reduction.h"
 
@@ -149,15 +148,14 @@ HWY_INLINE SineCosineLanes<D> SineCosine(D d, hn::Vec<D> x)
     const V one = hn::Set(d, 1.0);
     const V halfZ = hn::Mul(z, hn::Set(d, 0.5));
     const V w = hn::Sub(one, halfZ);
-    const V sineOfReduced =
-        hn::Add(high, hn::Add(hn::Mul(hn::Mul(high, z), s), hn::Mul(low, w)));
+    const V sineOfReduced = hn::Add(high, hn::Add(hn::Mul(hn::Mul(high, z), s), hn::Mul(low, w)));
     const V cosineTail = hn::Sub(hn::Mul(hn::Mul(z, z), c), hn::Mul(high, low));
     const V cosineOfReduced = hn::Add(w, hn::Add(hn::Sub(hn::Sub(one, w), halfZ), cosineTail));
 
     // Quarter 0: (sin r, cos r); 1: (cos r, -sin r); 2: (-sin r, -cos r);
     // 3: (-cos r, sin r).
-    const auto odd = hn::Eq(hn::Sub(quarter, hn::Mul(hn::Floor(hn::Mul(quarter, hn::Set(d, 0.5))), hn::Set(d, 2.0))),
-                            one);
+    const auto odd =
+        hn::Eq(hn::Sub(quarter, hn::Mul(hn::Floor(hn::Mul(quarter, hn::Set(d, 0.5))), hn::Set(d, 2.0))), one);
     const V sineBase = hn::IfThenElse(odd, cosineOfReduced, sineOfReduced);
     const V cosineBase = hn::IfThenElse(odd, sineOfReduced, cosineOfReduced);
     const auto sineNegative = hn::Ge(quarter, hn::Set(d, 2.0));

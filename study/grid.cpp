@@ -86,8 +86,8 @@ std::vector<GridCell> RunGridCells(const GridRequest& request, IndexRange block)
                 lyapunov.skipPeriods = request.section.skipPeriods;
                 lyapunov.periods = request.lyapunovPeriods;
                 cell.lyapunov =
-                    RunLyapunovStudy(parameters[k], lyapunov, request.integrator, [](const LyapunovEstimate&) {})
-                        .largest;
+                    RunLyapunovStudy(parameters[k], lyapunov, request.integrator, [](const LyapunovEstimate&) {
+                    }).largest;
             }
         } catch (const RunError&) {
             cell.outcome = CellOutcome{};

@@ -25,8 +25,8 @@ struct GroupConstants {
     V inverseQ;
     V amplitude;
     V step;
-    // dt / 2, dt / 6 and dt / 3, divided as runge_kutta4 divides them: a
-    // product with 1/6 would round twice.
+    // runge_kutta4's coefficients times dt, as its generic algorithm forms
+    // them: (1/6) dt rounds twice, and dt / 6 would not be its bits.
     V halfStep;
     V sixthStep;
     V thirdStep;
@@ -38,9 +38,9 @@ GroupConstants Constants(D d, const Rk4Lanes& lanes, const std::vector<double>& 
     constants.inverseQ = hn::LoadU(d, lanes.inverseQ.data() + lane);
     constants.amplitude = hn::LoadU(d, lanes.amplitude.data() + lane);
     constants.step = hn::LoadU(d, step.data() + lane);
-    constants.halfStep = hn::Div(constants.step, hn::Set(d, 2.0));
-    constants.sixthStep = hn::Div(constants.step, hn::Set(d, 6.0));
-    constants.thirdStep = hn::Div(constants.step, hn::Set(d, 3.0));
+    constants.halfStep = hn::Mul(hn::Set(d, 1.0 / 2.0), constants.step);
+    constants.sixthStep = hn::Mul(hn::Set(d, 1.0 / 6.0), constants.step);
+    constants.thirdStep = hn::Mul(hn::Set(d, 1.0 / 3.0), constants.step);
     return constants;
 }
 

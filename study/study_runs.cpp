@@ -311,8 +311,8 @@ PendulumState RunSectionStudy(const RunParameters& parameters, const SectionOpti
     case IntegratorKind::Rk4: {
         const SectionRun run{parameters, start};
         const SectionRunEnd end = RunRk4Sections(
-            {&run, 1}, section, integrator.stepsPerPeriod, [&](std::size_t, const SectionPoint& point) { onPoint(point); },
-            onProgress)[0];
+            {&run, 1}, section, integrator.stepsPerPeriod,
+            [&](std::size_t, const SectionPoint& point) { onPoint(point); }, onProgress)[0];
         if (end.error)
             std::rethrow_exception(end.error);
         return end.state;

@@ -105,8 +105,7 @@ void CheckSweepRequest(const SweepRequest& request)
 
 namespace {
 
-SweepValueResult StartValue(const SweepRequest& request, std::int64_t index, bool continued,
-                            RunParameters& swept)
+SweepValueResult StartValue(const SweepRequest& request, std::int64_t index, bool continued, RunParameters& swept)
 {
     SweepValueResult result;
     result.index = index;

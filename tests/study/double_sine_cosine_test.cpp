@@ -82,8 +82,12 @@ TEST(DoubleSineCosineTest, RandomArgumentsOfEverySize)
         double low;  // |x| from 2^low to 2^high, log-uniform
         double high;
     } ranges[] = {
-        {"tiny", -1074, -26}, {"below a quarter turn", -26, 0}, {"the pendulum's angles", 0, 12},
-        {"up to the register reduction's limit", 12, 20}, {"large", 20, 63}, {"huge", 63, 1023},
+        {"tiny", -1074, -26},
+        {"below a quarter turn", -26, 0},
+        {"the pendulum's angles", 0, 12},
+        {"up to the register reduction's limit", 12, 20},
+        {"large", 20, 63},
+        {"huge", 63, 1023},
     };
     std::mt19937_64 random(20240611);
     for (const auto& range : ranges) {
