@@ -5,9 +5,9 @@
 #include <boost/numeric/odeint.hpp>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <hwy/targets.h>
 #include <string>
 #include <vector>
@@ -24,6 +24,7 @@ namespace {
 namespace odeint = boost::numeric::odeint;
 
 constexpr int kStepsPerPeriod = 60;
+constexpr std::size_t kHalfSteps = std::size_t{2} * kStepsPerPeriod;
 constexpr int kPeriods = 5;
 
 // Runs body once with each available target forced, and once more with the
@@ -42,7 +43,7 @@ void OnEveryTarget(const Body& body)
     hwy::SetSupportedTargetsForTest(0);
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 struct LaneStart {
     double theta;
@@ -96,7 +97,7 @@ TEST(Rk4EnsembleTest, EveryTargetGivesEachLaneTheScalarStepsBits)
     Rk4Lanes initial;
     initial.count = kCount;
     initial.stepsPerPeriod = kStepsPerPeriod;
-    initial.cosines.resize(2 * kStepsPerPeriod * kCount);
+    initial.cosines.resize(kHalfSteps * kCount);
     for (std::size_t lane = 0; lane < kCount; ++lane) {
         const LaneStart& start = kLanes[lane];
         const double step = 2 * M_PI / std::fabs(start.frequency) / kStepsPerPeriod;
@@ -115,7 +116,7 @@ TEST(Rk4EnsembleTest, EveryTargetGivesEachLaneTheScalarStepsBits)
         initial.approachSteps.push_back(start.approachSteps);
         initial.phase0.push_back(start.phase0);
         initial.frequency.push_back(start.frequency);
-        for (std::size_t k = 0; k < 2 * kStepsPerPeriod; ++k)
+        for (std::size_t k = 0; k < kHalfSteps; ++k)
             initial.cosines[k * kCount + lane] = tables.back().Cosines()[k];
     }
     OnEveryTarget([&] {
