@@ -1,12 +1,12 @@
 // The study commands' speed on each integrator: a section of 200 + 200 drive
 // periods, and the README's bifurcation diagram (500 amplitudes, 200 + 200
-// periods each) spread over the cores as `pendulum-plot sweep` does it.
+// periods each) as `pendulum-plot sweep` runs it, on one thread and on
+// every core.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <thread>
-
 #include "bench/classic_pendulum.h"
+#include "pendulum/sim/run_fields.h"
+#include "pendulum/sim/usable_cores.h"
 #include "pendulum/study/lyapunov.h"
 #include "pendulum/study/section.h"
 #include "pendulum/study/sweep.h"
@@ -49,23 +49,30 @@ BENCHMARK(BM_Section<IntegratorKind::Exact>)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// As `pendulum-plot sweep` runs it: values side by side in vector
+// registers, batches of them on `jobs` threads (the argument; 0: every
+// core). bench/odeint_bifurcation is the same job plainly on Boost.Odeint.
 void BM_BifurcationDiagram(benchmark::State& state)
 {
-    const SweepRange range = ParseSweepRange("1.0:1.499:0.001", ".");
-    const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    SweepRequest request;
+    request.parameters = ClassicPendulum(1.0);
+    request.field = *FieldNamed("force-amplitude");
+    request.range = ParseSweepRange("1.0:1.499:0.001", ".");
+    request.section.skipPeriods = 200;
+    request.section.periods = 200;
+    request.jobs = state.range(0) == 0 ? UsableCores() : static_cast<int>(state.range(0));
     for (auto _ : state) {
         std::int64_t points = 0;
-        RunOrdered(
-            IndexRange{0, range.count}, jobs,
-            [&](std::int64_t index) { return Section(ClassicPendulum(SweepValue(range, index)), Integrator{}); },
-            [&](std::int64_t, std::int64_t count) { points += count; });
+        RunSweep(request, [&](SweepValueResult&& value) { points += static_cast<std::int64_t>(value.points.size()); });
         benchmark::DoNotOptimize(points);
     }
-    state.counters["values"] = static_cast<double>(range.count);
-    state.counters["jobs"] = jobs;
+    state.counters["values"] = static_cast<double>(request.range.count);
+    state.counters["jobs"] = request.jobs;
 }
 BENCHMARK(BM_BifurcationDiagram)
     ->Name("BifurcationDiagram500/rk4")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

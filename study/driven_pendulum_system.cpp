@@ -9,7 +9,7 @@ DriveTable::DriveTable(double phase0, double frequency, int stepsPerPeriod)
 {
     const double direction = frequency < 0 ? -1 : 1;
     for (std::size_t k = 0; k < cosines_.size(); ++k)
-        cosines_[k] = std::cos(phase0 + direction * static_cast<double>(k) * std::numbers::pi / stepsPerPeriod);
+        cosines_[k] = DoubleCos(phase0 + direction * static_cast<double>(k) * std::numbers::pi / stepsPerPeriod);
 }
 
 }  // namespace pendulum

@@ -7,9 +7,10 @@
 // vectors u and v carried along: u' = J u with J = [[0, 1], [-cos theta, -1/q]].
 
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <vector>
+
+#include "study/double_sine_cosine.h"
 
 namespace pendulum {
 
@@ -21,7 +22,7 @@ using TangentState = std::array<double, 6>;
 struct ComputedDrive {
     double phase0 = 0;
     double frequency = 0;
-    double operator()(double t) const { return std::cos(phase0 + frequency * t); }
+    double operator()(double t) const { return DoubleCos(phase0 + frequency * t); }
 };
 
 // The drive cosines of a fixed step h that divides the period into n
@@ -70,9 +71,9 @@ struct PendulumForces {
     double amplitude = 0;
     Drive drive;
 
-    double Acceleration(double theta, double omega, double t) const
+    double Acceleration(double sineOfTheta, double omega, double t) const
     {
-        return -omega * inverseQ - std::sin(theta) + amplitude * drive(t);
+        return -omega * inverseQ - sineOfTheta + amplitude * drive(t);
     }
 };
 
@@ -83,7 +84,7 @@ struct DrivenPendulum {
     void operator()(const PhaseState& x, PhaseState& dxdt, double t) const
     {
         dxdt[0] = x[1];
-        dxdt[1] = forces.Acceleration(x[0], x[1], t);
+        dxdt[1] = forces.Acceleration(DoubleSin(x[0]), x[1], t);
     }
 };
 
@@ -93,9 +94,10 @@ struct DrivenPendulumWithTangents {
 
     void operator()(const TangentState& x, TangentState& dxdt, double t) const
     {
-        const double c = std::cos(x[0]);
+        const SineAndCosine angle = DoubleSineCosine(x[0]);
+        const double c = angle.cosine;
         dxdt[0] = x[1];
-        dxdt[1] = forces.Acceleration(x[0], x[1], t);
+        dxdt[1] = forces.Acceleration(angle.sine, x[1], t);
         dxdt[2] = x[3];
         dxdt[3] = -c * x[2] - forces.inverseQ * x[3];
         dxdt[4] = x[5];

@@ -10,6 +10,7 @@
 #include "pendulum/study/lyapunov.h"
 #include "pendulum/study/study_request.h"
 #include "pendulum/study/sweep.h"
+#include "study/section_batch.h"
 
 namespace pendulum {
 
@@ -56,34 +57,44 @@ void CheckGridRequest(const GridRequest& request)
 
 namespace {
 
-GridCell RunGridCell(const GridRequest& request, std::int64_t cellIndex)
+// The cells of a block side by side, each classified by its section.
+std::vector<GridCell> RunGridCells(const GridRequest& request, IndexRange block)
 {
-    GridCell cell;
-    cell.iy = cellIndex / request.x.count;
-    cell.ix = cellIndex % request.x.count;
-    cell.x = request.x.Value(cell.ix);
-    cell.y = request.y.Value(cell.iy);
-    RunParameters parameters = request.parameters;
-    SetRealField(parameters, request.x.field, cell.x);
-    SetRealField(parameters, request.y.field, cell.y);
-    std::vector<SectionPoint> points;
-    try {
-        RunSectionStudy(
-            parameters, request.section, request.integrator, MakePendulumState(parameters),
-            [&](const SectionPoint& point) { points.push_back(point); }, [](std::int64_t) {});
-        cell.outcome = ClassifyCell(points, request.periodTolerance);
-        if (cell.outcome.cycle == 0 && request.lyapunovPeriods > 0) {
-            LyapunovOptions lyapunov;
-            lyapunov.skipPeriods = request.section.skipPeriods;
-            lyapunov.periods = request.lyapunovPeriods;
-            cell.lyapunov =
-                RunLyapunovStudy(parameters, lyapunov, request.integrator, [](const LyapunovEstimate&) {}).largest;
-        }
-    } catch (const RunError&) {
-        cell.outcome = CellOutcome{};
-        cell.outcome.cycle = kFailedCell;
+    std::vector<GridCell> cells;
+    std::vector<RunParameters> parameters;
+    std::vector<SectionRun> runs;
+    for (std::int64_t cellIndex = block.begin; cellIndex < block.end; ++cellIndex) {
+        GridCell& cell = cells.emplace_back();
+        cell.iy = cellIndex / request.x.count;
+        cell.ix = cellIndex % request.x.count;
+        cell.x = request.x.Value(cell.ix);
+        cell.y = request.y.Value(cell.iy);
+        RunParameters& cellParameters = parameters.emplace_back(request.parameters);
+        SetRealField(cellParameters, request.x.field, cell.x);
+        SetRealField(cellParameters, request.y.field, cell.y);
+        runs.push_back({cellParameters, MakePendulumState(cellParameters)});
     }
-    return cell;
+    const std::vector<CollectedSection> sections = CollectSections(runs, request.section, request.integrator);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        GridCell& cell = cells[k];
+        try {
+            if (sections[k].end.error)
+                std::rethrow_exception(sections[k].end.error);
+            cell.outcome = ClassifyCell(sections[k].points, request.periodTolerance);
+            if (cell.outcome.cycle == 0 && request.lyapunovPeriods > 0) {
+                LyapunovOptions lyapunov;
+                lyapunov.skipPeriods = request.section.skipPeriods;
+                lyapunov.periods = request.lyapunovPeriods;
+                cell.lyapunov =
+                    RunLyapunovStudy(parameters[k], lyapunov, request.integrator, [](const LyapunovEstimate&) {
+                    }).largest;
+            }
+        } catch (const RunError&) {
+            cell.outcome = CellOutcome{};
+            cell.outcome.cycle = kFailedCell;
+        }
+    }
+    return cells;
 }
 
 }  // namespace
@@ -94,9 +105,9 @@ GridSummary RunGrid(const GridRequest& request, const std::function<void(const G
     summary.rows = ShardOf(request.y.count, request.shard, request.shards);
     const IndexRange cells{summary.rows.begin * request.x.count, summary.rows.end * request.x.count};
     summary.jobs = EffectiveJobs(request.jobs, cells.end - cells.begin);
-    RunOrdered(
-        cells, summary.jobs, [&](std::int64_t index) { return RunGridCell(request, index); },
-        [&](std::int64_t, GridCell&& cell) { deliver(cell); });
+    RunInBatches(
+        cells, summary.jobs, [&](IndexRange block) { return RunGridCells(request, block); },
+        [&](GridCell&& cell) { deliver(cell); });
     return summary;
 }
 

@@ -1,7 +1,9 @@
 #include <boost/numeric/odeint.hpp>
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pendulum/sim/run_errors.h"
@@ -10,6 +12,8 @@
 #include "study/driven_pendulum_system.h"
 #include "study/exact_lyapunov.h"
 #include "study/exact_section.h"
+#include "study/rk4_ensemble.h"
+#include "study/section_batch.h"
 #include "study/upper_vector_state.h"
 
 namespace pendulum {
@@ -67,41 +71,6 @@ void EmitCrossing(const SectionOptions& section, std::int64_t crossing, const Ph
     if (crossing > section.skipPeriods)
         onPoint(SectionPoint{crossing - section.skipPeriods, WrapToPi(x[0]), x[1], x[0]});
     onProgress(crossing);
-}
-
-PendulumState Rk4Section(const RunParameters& p, const SectionOptions& section, const Integrator& integrator,
-                         const PendulumState& start, const SectionPointSink& onPoint,
-                         const CrossingProgress& onProgress)
-{
-    const std::int64_t total = section.skipPeriods + section.periods;
-    const int n = integrator.stepsPerPeriod;
-    const double period = Period(p.driveFrequency);
-    const double step = period / n;
-    const double inverseQ = 1 / p.qualityFactor;
-    odeint::runge_kutta4<PhaseState> stepper;
-    PhaseState x{start.theta, start.omega};
-
-    // To the first crossing in whole steps just shorter than h; from there
-    // every crossing falls on a step.
-    const double first = CrossingTime(section, p.driveFrequency, 1, start.drivePhase);
-    // A first crossing a whole period away (a continued run) takes n steps
-    // of h, whatever the last bit of the quotient, so its grid is the rest's.
-    const auto firstSteps = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(first / step - 1e-9)));
-    const DrivenPendulum<ComputedDrive> approach{{inverseQ, p.forceAmplitude, {start.drivePhase, p.driveFrequency}}};
-    ClearUpperVectorState();
-    odeint::integrate_n_steps(stepper, approach, x, 0.0, first / static_cast<double>(firstSteps),
-                              static_cast<std::size_t>(firstSteps));
-    EmitCrossing(section, 1, x, onPoint, onProgress);
-
-    const double sectionPhase = ReducedPhase(section, p.driveFrequency, 1, start.drivePhase);
-    const DriveTable table(sectionPhase, p.driveFrequency, n);
-    const DrivenPendulum<TabulatedDrive> onward{{inverseQ, p.forceAmplitude, TabulatedDrive(table, step)}};
-    for (std::int64_t crossing = 2; crossing <= total; ++crossing) {
-        ClearUpperVectorState();  // the callbacks may have used the registers
-        odeint::integrate_n_steps(stepper, onward, x, 0.0, step, static_cast<std::size_t>(n));
-        EmitCrossing(section, crossing, x, onPoint, onProgress);
-    }
-    return EndState(x, sectionPhase);
 }
 
 PendulumState AdaptiveSection(const RunParameters& p, const SectionOptions& section, const Integrator& integrator,
@@ -180,7 +149,154 @@ LyapunovEstimate ContinuousLyapunov(const RunParameters& p, const LyapunovOption
     return estimate;
 }
 
+std::exception_ptr Caught(void (*raise)())
+{
+    try {
+        raise();
+    } catch (const RunError&) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// The lanes of the runs that passed their checks, in order, padded with
+// copies of the first to the vector width; the drive tables shared between
+// runs with the same section phase and drive direction.
+Rk4Lanes MakeLanes(std::span<const SectionRun> runs, const std::vector<std::size_t>& going,
+                   const SectionOptions& section, int stepsPerPeriod, std::vector<double>& sectionPhases)
+{
+    const std::size_t width = Rk4LaneWidth();
+    Rk4Lanes lanes;
+    lanes.count = (going.size() + width - 1) / width * width;
+    lanes.stepsPerPeriod = stepsPerPeriod;
+    for (std::vector<double>* array : {&lanes.theta, &lanes.omega, &lanes.inverseQ, &lanes.amplitude, &lanes.step,
+                                       &lanes.approachStep, &lanes.approachSteps, &lanes.phase0, &lanes.frequency})
+        array->resize(lanes.count);
+    const auto halfSteps = 2 * static_cast<std::size_t>(stepsPerPeriod);
+    lanes.cosines.resize(halfSteps * lanes.count);
+    sectionPhases.resize(lanes.count);
+    std::map<std::pair<double, bool>, DriveTable> tables;
+    for (std::size_t lane = 0; lane < lanes.count; ++lane) {
+        const SectionRun& run = runs[going[lane < going.size() ? lane : 0]];
+        const RunParameters& p = run.parameters;
+        const double step = Period(p.driveFrequency) / stepsPerPeriod;
+        // To the first crossing in whole steps just shorter than h; from
+        // there every crossing falls on a step.
+        const double first = CrossingTime(section, p.driveFrequency, 1, run.start.drivePhase);
+        // A first crossing a whole period away (a continued run) takes n
+        // steps of h, whatever the last bit of the quotient, so its grid is
+        // the rest's.
+        const double firstSteps = std::max(1.0, std::ceil(first / step - 1e-9));
+        lanes.theta[lane] = run.start.theta;
+        lanes.omega[lane] = run.start.omega;
+        lanes.inverseQ[lane] = 1 / p.qualityFactor;
+        lanes.amplitude[lane] = p.forceAmplitude;
+        lanes.step[lane] = step;
+        lanes.approachStep[lane] = first / firstSteps;
+        lanes.approachSteps[lane] = firstSteps;
+        lanes.phase0[lane] = run.start.drivePhase;
+        lanes.frequency[lane] = p.driveFrequency;
+        sectionPhases[lane] = ReducedPhase(section, p.driveFrequency, 1, run.start.drivePhase);
+        const auto key = std::make_pair(sectionPhases[lane], p.driveFrequency < 0);
+        auto table = tables.find(key);
+        if (table == tables.end())
+            table = tables.try_emplace(key, sectionPhases[lane], p.driveFrequency, stepsPerPeriod).first;
+        for (std::size_t k = 0; k < halfSteps; ++k)
+            lanes.cosines[k * lanes.count + lane] = table->second.Cosines()[k];
+    }
+    return lanes;
+}
+
 }  // namespace
+
+std::vector<SectionRunEnd> RunRk4Sections(std::span<const SectionRun> runs, const SectionOptions& section,
+                                          int stepsPerPeriod,
+                                          const std::function<void(std::size_t, const SectionPoint&)>& onPoint,
+                                          const CrossingProgress& onCrossing)
+{
+    std::vector<SectionRunEnd> ends(runs.size());
+    std::vector<std::size_t> going;
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        try {
+            CheckIntegrable(runs[run].parameters, "the drive phase never reaches a section");
+            going.push_back(run);
+        } catch (const RunError&) {
+            ends[run].error = std::current_exception();
+        }
+    }
+    if (going.empty())
+        return ends;
+    std::vector<double> sectionPhases;
+    Rk4Lanes lanes = MakeLanes(runs, going, section, stepsPerPeriod, sectionPhases);
+    std::vector<bool> failed(going.size(), false);
+    std::size_t left = going.size();
+    const std::int64_t total = section.skipPeriods + section.periods;
+    for (std::int64_t crossing = 1; crossing <= total && left > 0; ++crossing) {
+        ClearUpperVectorState();  // the callbacks may have used the registers
+        if (crossing == 1)
+            ApproachFirstSection(lanes);
+        else
+            AdvanceOneDrivePeriod(lanes);
+        for (std::size_t lane = 0; lane < going.size(); ++lane) {
+            if (failed[lane])
+                continue;
+            const double theta = lanes.theta[lane];
+            const double omega = lanes.omega[lane];
+            // A state that left the doubles is the run's overflow, as in the
+            // stepper; the lane goes on from a harmless state, unread.
+            if (!std::isfinite(theta) || !std::isfinite(omega)) {
+                ends[going[lane]].error = Caught(ThrowOverflow);
+                failed[lane] = true;
+                --left;
+                lanes.theta[lane] = 0;
+                lanes.omega[lane] = 0;
+                continue;
+            }
+            if (crossing > section.skipPeriods)
+                onPoint(going[lane], SectionPoint{crossing - section.skipPeriods, WrapToPi(theta), omega, theta});
+        }
+        if (left > 0)
+            onCrossing(crossing);
+    }
+    for (std::size_t lane = 0; lane < going.size(); ++lane) {
+        if (!failed[lane])
+            ends[going[lane]].state = EndState({lanes.theta[lane], lanes.omega[lane]}, sectionPhases[lane]);
+    }
+    return ends;
+}
+
+std::vector<CollectedSection> CollectSections(std::span<const SectionRun> runs, const SectionOptions& section,
+                                              const Integrator& integrator)
+{
+    std::vector<CollectedSection> collected(runs.size());
+    const auto collect = [&](std::size_t run, const SectionPoint& point) { collected[run].points.push_back(point); };
+    if (integrator.kind == IntegratorKind::Rk4) {
+        std::vector<SectionRunEnd> ends =
+            RunRk4Sections(runs, section, integrator.stepsPerPeriod, collect, [](std::int64_t) {});
+        for (std::size_t run = 0; run < runs.size(); ++run)
+            collected[run].end = std::move(ends[run]);
+        return collected;
+    }
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        try {
+            collected[run].end.state = RunSectionStudy(
+                runs[run].parameters, section, integrator, runs[run].start,
+                [&](const SectionPoint& point) { collect(run, point); }, [](std::int64_t) {});
+        } catch (const RunError&) {
+            collected[run].end.error = std::current_exception();
+        }
+    }
+    return collected;
+}
+
+std::string RunErrorMessage(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const RunError& runError) {
+        return runError.Message();
+    }
+}
 
 PendulumState RunSectionStudy(const RunParameters& parameters, const SectionOptions& section,
                               const Integrator& integrator, const PendulumState& start, const SectionPointSink& onPoint,
@@ -192,9 +308,15 @@ PendulumState RunSectionStudy(const RunParameters& parameters, const SectionOpti
         RunPoincareSection(parameters, section, state, onPoint, onProgress);
         return WithPhaseReduced(state);
     }
-    case IntegratorKind::Rk4:
-        CheckIntegrable(parameters, "the drive phase never reaches a section");
-        return Rk4Section(parameters, section, integrator, start, onPoint, onProgress);
+    case IntegratorKind::Rk4: {
+        const SectionRun run{parameters, start};
+        const SectionRunEnd end = RunRk4Sections(
+            {&run, 1}, section, integrator.stepsPerPeriod,
+            [&](std::size_t, const SectionPoint& point) { onPoint(point); }, onProgress)[0];
+        if (end.error)
+            std::rethrow_exception(end.error);
+        return end.state;
+    }
     case IntegratorKind::Adaptive:
         CheckIntegrable(parameters, "the drive phase never reaches a section");
         return AdaptiveSection(parameters, section, integrator, start, onPoint, onProgress);

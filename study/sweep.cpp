@@ -9,6 +9,7 @@
 #include "pendulum/sim/text_conversion.h"
 #include "pendulum/study/period_detection.h"
 #include "pendulum/study/study_request.h"
+#include "study/section_batch.h"
 
 namespace pendulum {
 
@@ -104,23 +105,51 @@ void CheckSweepRequest(const SweepRequest& request)
 
 namespace {
 
-SweepValueResult RunSweepValue(const SweepRequest& request, std::int64_t index,
-                               const std::optional<PendulumState>& from, PendulumState& end)
+SweepValueResult StartValue(const SweepRequest& request, std::int64_t index, bool continued, RunParameters& swept)
 {
     SweepValueResult result;
     result.index = index;
     result.value = SweepValue(request.range, index);
-    result.continued = from.has_value();
-    RunParameters swept = request.parameters;
+    result.continued = continued;
+    swept = request.parameters;
     SetRealField(swept, request.field, result.value);
-    try {
-        end = RunSectionStudy(
-            swept, request.section, request.integrator, from.value_or(MakePendulumState(swept)),
-            [&](const SectionPoint& point) { result.points.push_back(point); }, [](std::int64_t) {});
-    } catch (const RunError& error) {
-        result.error = error.Message();
-    }
+    return result;
+}
+
+void FinishValue(const SweepRequest& request, CollectedSection&& section, SweepValueResult& result)
+{
+    result.points = std::move(section.points);
+    if (section.end.error)
+        result.error = RunErrorMessage(section.end.error);
     result.cycle = DetectPeriod(result.points, kMaxDetectedPeriod, request.periodTolerance);
+}
+
+// The values of a block side by side, each from the fields' start.
+std::vector<SweepValueResult> RunSweepValues(const SweepRequest& request, IndexRange values)
+{
+    std::vector<SweepValueResult> results;
+    std::vector<SectionRun> runs;
+    for (std::int64_t index = values.begin; index < values.end; ++index) {
+        RunParameters swept;
+        results.push_back(StartValue(request, index, false, swept));
+        runs.push_back({swept, MakePendulumState(swept)});
+    }
+    std::vector<CollectedSection> sections = CollectSections(runs, request.section, request.integrator);
+    for (std::size_t k = 0; k < results.size(); ++k)
+        FinishValue(request, std::move(sections[k]), results[k]);
+    return results;
+}
+
+// One value continued from where the one before ended.
+SweepValueResult RunContinuedValue(const SweepRequest& request, std::int64_t index,
+                                   const std::optional<PendulumState>& from, PendulumState& end)
+{
+    RunParameters swept;
+    SweepValueResult result = StartValue(request, index, from.has_value(), swept);
+    const SectionRun run{swept, from.value_or(MakePendulumState(swept))};
+    std::vector<CollectedSection> section = CollectSections({&run, 1}, request.section, request.integrator);
+    end = section[0].end.state;
+    FinishValue(request, std::move(section[0]), result);
     return result;
 }
 
@@ -144,20 +173,16 @@ SweepSummary RunSweep(const SweepRequest& request, const std::function<void(Swee
         for (std::int64_t k = 0; k < count; ++k) {
             const std::int64_t index = up ? summary.values.begin + k : summary.values.end - 1 - k;
             PendulumState end;
-            SweepValueResult value = RunSweepValue(request, index, from, end);
+            SweepValueResult value = RunContinuedValue(request, index, from, end);
             from = value.error ? std::nullopt : std::optional(end);
             tally(std::move(value));
         }
         return summary;
     }
     summary.jobs = EffectiveJobs(request.jobs, count);
-    RunOrdered(
-        summary.values, summary.jobs,
-        [&](std::int64_t index) {
-            PendulumState end;
-            return RunSweepValue(request, index, std::nullopt, end);
-        },
-        [&](std::int64_t, SweepValueResult&& value) { tally(std::move(value)); });
+    RunInBatches(
+        summary.values, summary.jobs, [&](IndexRange values) { return RunSweepValues(request, values); },
+        [&](SweepValueResult&& value) { tally(std::move(value)); });
     return summary;
 }
 
