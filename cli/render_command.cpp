@@ -10,6 +10,7 @@
 #include "cli/command_table.h"
 #include "cli/exit_status.h"
 #include "cli/grid_figure.h"
+#include "cli/terminal_text.h"
 
 namespace pendulum {
 namespace {
@@ -19,21 +20,20 @@ int Render(const CommandArguments& arguments)
     const std::string& input = *arguments.inputFile;
     QFile file(QString::fromStdString(input));
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "pendulum-plot: cannot read '%s': %s\n", input.c_str(),
-                     file.errorString().toLocal8Bit().constData());
+        ReportToolMessage("cannot read '" + input + "': " + file.errorString().toStdString());
         return kExitRunFailed;
     }
     const QByteArray bytes = file.readAll();
     std::string error;
     const std::optional<GridTable> table = ReadGridCsv(std::string_view(bytes.constData(), bytes.size()), error);
     if (!table) {
-        std::fprintf(stderr, "pendulum-plot: '%s': %s\n", input.c_str(), error.c_str());
+        ReportToolMessage("'" + input + "': " + error);
         return kExitRunFailed;
     }
 
     CommandOutputs outputs;
     if (const std::optional<int> failed =
-            outputs.Open(std::nullopt, arguments.pngFile, arguments.svgFile, arguments.pdfFile))
+            outputs.Open(std::nullopt, arguments.pngFile, arguments.svgFile, arguments.pdfFile, input))
         return *failed;
     return outputs.FinishWithFigure(CommandEnd{}, [&] {
         StudyFigure figure = GridFigure(table->kind, table->x, table->y, table->cells, table->title);
