@@ -34,7 +34,9 @@ QByteArray StudyFigureSvg(const StudyFigure& figure)
     generator.setSize(figure.size);
     generator.setViewBox(QRect(QPoint(0, 0), figure.size));
     generator.setResolution(static_cast<int>(kPixelsPerInch));
-    generator.setTitle(figure.title);
+    // Written into the file as it is given, where markup in a title read
+    // from a CSV would be markup.
+    generator.setTitle(figure.title.toHtmlEscaped());
     QPainter painter(&generator);
     PaintStudyFigure(painter, figure, QRectF(QPointF(0, 0), QSizeF(figure.size)));
     painter.end();

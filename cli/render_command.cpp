@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <cstdio>
 #include <optional>
 
 #include "cli/command_options.h"
@@ -23,20 +22,20 @@ int Render(const CommandArguments& arguments)
         ReportToolMessage("cannot read '" + input + "': " + file.errorString().toStdString());
         return kExitRunFailed;
     }
-    const QByteArray bytes = file.readAll();
-    std::string error;
-    const std::optional<GridTable> table = ReadGridCsv(std::string_view(bytes.constData(), bytes.size()), error);
-    if (!table) {
-        ReportToolMessage("'" + input + "': " + error);
-        return kExitRunFailed;
-    }
-
+    // Opened before the CSV is read, which can be long: it streams, and a
+    // picture on the CSV itself is refused before anything is written.
     CommandOutputs outputs;
     if (const std::optional<int> failed =
             outputs.Open(std::nullopt, arguments.pngFile, arguments.svgFile, arguments.pdfFile, input))
         return *failed;
+    std::string error;
+    const std::optional<GridPicture> picture = ReadGridCsv(file, error);
+    if (!picture) {
+        ReportToolMessage("'" + input + "': " + error);
+        return kExitRunFailed;
+    }
     return outputs.FinishWithFigure(CommandEnd{}, [&] {
-        StudyFigure figure = GridFigure(table->kind, table->x, table->y, table->cells, table->title);
+        StudyFigure figure = picture->Figure();
         if (arguments.figureSize)
             figure.size = QSize(arguments.figureSize->width, arguments.figureSize->height);
         return figure;

@@ -28,12 +28,22 @@ std::string GridAxis::Spec() const
            ShortestText(last) + ':' + std::to_string(count);
 }
 
+bool GridAxisIsFinite(double first, double last, std::int64_t count)
+{
+    // The values grow from the first to the last, so the last one computed
+    // is finite only if every one is.
+    const GridAxis axis{0, first, last, count};
+    return std::isfinite(axis.Value(count - 1)) && std::isfinite(axis.Spacing());
+}
+
 GridAxis MakeGridAxis(int field, double first, double last, std::int64_t count)
 {
     if (!IsRealField(field))
         throw StudyRequestError("a grid axis needs a real field");
     if (count < 1 || count > kMaxGridCount || !(last >= first) || (count > 1 && last == first))
         throw StudyRequestError("a grid axis needs 1 to 100000 values and its last not below its first");
+    if (!GridAxisIsFinite(first, last, count))
+        throw StudyRequestError("a grid axis needs every value finite, LAST - FIRST within the largest number");
     return {field, first, last, count};
 }
 

@@ -63,14 +63,17 @@ inline void StartTool(QProcess& process, const QStringList& arguments, const QSt
         process.start(wrapper.front(), wrapper.mid(1) + QStringList{toolPath} + arguments);
 }
 
-inline ToolResult RunTool(const QStringList& arguments, const QString& locale = "C", const Wrapper& wrapper = {})
+// guard: how long a run may take before it counts as hung, for runs that
+// must end at once (a refusal, a failure) but would hang without their fix.
+inline ToolResult RunTool(const QStringList& arguments, const QString& locale = "C", const Wrapper& wrapper = {},
+                          int guard = kToolTimeoutMilliseconds)
 {
     QProcess process;
     StartTool(process, arguments, locale, wrapper);
     // A guard against a hang, not a time limit: the sanitized build runs the
     // longer sweeps several times slower than Release. A child that does not
     // finish is a failure, never an exit status of 0.
-    if (!process.waitForFinished(kToolTimeoutMilliseconds)) {
+    if (!process.waitForFinished(guard)) {
         process.kill();
         process.waitForFinished();
         ADD_FAILURE() << "pendulum-plot did not finish: " << arguments.join(' ').toStdString();
