@@ -49,7 +49,8 @@ double IndependentBlock(Extended& sink)
         sum += Trig::Sin(x) + Trig::Cos(x);
     const auto end = std::chrono::steady_clock::now();
     sink += sum;
-    return std::chrono::duration<double, std::nano>(end - start).count() / (2.0 * Arguments().size());
+    return std::chrono::duration<double, std::nano>(end - start).count() /
+           (2.0 * static_cast<double>(Arguments().size()));
 }
 
 // Each argument is the next table entry moved by the previous result's
@@ -66,7 +67,8 @@ double ChainedBlock(Extended& sink)
     }
     const auto end = std::chrono::steady_clock::now();
     sink += previous;
-    return std::chrono::duration<double, std::nano>(end - start).count() / (2.0 * Arguments().size());
+    return std::chrono::duration<double, std::nano>(end - start).count() /
+           (2.0 * static_cast<double>(Arguments().size()));
 }
 
 template <double (*kOurs)(Extended&), double (*kTheirs)(Extended&)>

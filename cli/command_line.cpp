@@ -215,16 +215,6 @@ std::optional<PixelSize> ParsePixelSize(std::string_view text)
     return PixelSize{*width, *height};
 }
 
-bool IsSingleCharacter(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    std::size_t characters = 0;
-    for (char c : text)
-        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return characters == 1;
-}
-
 std::optional<GridAxis> ParseGridAxis(int field, std::string_view spec, std::string& error)
 {
     const std::string option(kRunFields[static_cast<std::size_t>(field)].option);

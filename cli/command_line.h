@@ -109,9 +109,6 @@ inline constexpr int kMinimumFigureSide = 320;
 inline constexpr int kMaximumFigureSide = 8192;
 std::optional<PixelSize> ParsePixelSize(std::string_view text);
 
-// Whether a text is one UTF-8 character, as a decimal separator must be.
-bool IsSingleCharacter(std::string_view text);
-
 // "FIELD=FIRST:LAST:COUNT", numbers with "."; nothing with error set
 // otherwise (the message quotes the text).
 std::optional<GridAxis> ParseGridAxis(int field, std::string_view spec, std::string& error);

@@ -74,10 +74,10 @@ bool ReadField(std::string_view name, const std::string& value, CommandArguments
 
 bool ReadSeparator(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
 {
-    if (!IsSingleCharacter(value))
+    const SeparatorFault fault = CheckDecimalSeparator(value);
+    if (fault == SeparatorFault::NotOneCharacter)
         return Fail(error, "option '--decimal-separator' needs a single character, not " + Quoted(value));
-    // A separator that can be part of a number would make texts ambiguous.
-    if (value.find_first_of("0123456789+- \teE") != std::string::npos)
+    if (fault == SeparatorFault::PartOfNumbers)
         return Fail(error,
                     "option '--decimal-separator' cannot be a digit, a sign, a blank or 'e', not " + Quoted(value));
     arguments.decimalSeparator = value;
@@ -241,6 +241,7 @@ const std::vector<const OptionSpec*>& FieldOptions()
     }();
     static const std::vector<const OptionSpec*> pointers = [] {
         std::vector<const OptionSpec*> built;
+        built.reserve(specs.size());
         for (const OptionSpec& spec : specs)
             built.push_back(&spec);
         return built;

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <QXmlStreamWriter>
+
+#include "plot/to_qt.h"
 
 namespace pendulum {
 namespace {
@@ -14,12 +17,48 @@ namespace {
 constexpr double kPixelsPerInch = 96;
 constexpr double kPointsPerInch = 72;
 
+const QString kCreator = QStringLiteral("pendulum-plot");
+
+// The title and the creator again as XMP, in UTF-8: the document information
+// holds them in UTF-16, which tools that read a file's text, such as strings
+// and grep, do not see.
+QByteArray XmpPacket(const QString& title)
+{
+    QByteArray packet;
+    QXmlStreamWriter xml(&packet);
+    xml.setAutoFormatting(true);
+    xml.writeProcessingInstruction(QStringLiteral("xpacket"),
+                                   QStringLiteral("begin=\"\uFEFF\" id=\"W5M0MpCehiHzreSzNTczkc9d\""));
+    xml.writeStartElement(QStringLiteral("x:xmpmeta"));
+    xml.writeNamespace(QStringLiteral("adobe:ns:meta/"), QStringLiteral("x"));
+    xml.writeStartElement(QStringLiteral("rdf:RDF"));
+    xml.writeNamespace(QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#"), QStringLiteral("rdf"));
+    xml.writeStartElement(QStringLiteral("rdf:Description"));
+    xml.writeNamespace(QStringLiteral("http://purl.org/dc/elements/1.1/"), QStringLiteral("dc"));
+    xml.writeNamespace(QStringLiteral("http://ns.adobe.com/xap/1.0/"), QStringLiteral("xmp"));
+    xml.writeAttribute(QStringLiteral("rdf:about"), QString());
+    xml.writeStartElement(QStringLiteral("dc:title"));
+    xml.writeStartElement(QStringLiteral("rdf:Alt"));
+    xml.writeStartElement(QStringLiteral("rdf:li"));
+    xml.writeAttribute(QStringLiteral("xml:lang"), QStringLiteral("x-default"));
+    xml.writeCharacters(title);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeTextElement(QStringLiteral("xmp:CreatorTool"), kCreator);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeProcessingInstruction(QStringLiteral("xpacket"), QStringLiteral("end=\"r\""));
+    return packet;
+}
+
 }  // namespace
 
 QImage StudyFigureImage(const StudyFigure& figure)
 {
     QImage image(figure.size, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(ToQColor(kFigureBackground));
     QPainter painter(&image);
     PaintStudyFigure(painter, figure, QRectF(QPointF(0, 0), QSizeF(figure.size)));
     return image;
@@ -49,8 +88,9 @@ QByteArray StudyFigurePdf(const StudyFigure& figure)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setCreator(QStringLiteral("pendulum-plot"));
+    writer.setCreator(kCreator);
     writer.setTitle(figure.title);
+    writer.setDocumentXmpMetadata(XmpPacket(figure.title));
     const QSizeF points = QSizeF(figure.size) * (kPointsPerInch / kPixelsPerInch);
     writer.setPageLayout(QPageLayout(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch),
                                      QPageLayout::Portrait, QMarginsF()));

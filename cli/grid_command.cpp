@@ -11,6 +11,7 @@
 #include "cli/study_command.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/study/grid.h"
+#include "pendulum/study/study_request.h"
 
 namespace pendulum {
 namespace {
@@ -42,7 +43,7 @@ void Grid(const CommandArguments& arguments, const RunParameters& parameters, Te
     std::map<int, std::int64_t> cycles;
     std::int64_t done = 0;
     std::string row;
-    const GridSummary summary = RunGrid(request, [&](GridCell&& cell) {
+    const GridSummary summary = RunGrid(request, [&](const GridCell& cell) {
         row.clear();
         AppendGridRow(row, cell);
         Emit(result, row);
@@ -70,8 +71,8 @@ void Grid(const CommandArguments& arguments, const RunParameters& parameters, Te
 
 void GridDefaults(CommandArguments& arguments)
 {
-    arguments.section.skipPeriods = 100;
-    arguments.section.periods = 50;
+    arguments.section.skipPeriods = kGridLength.skipPeriods;
+    arguments.section.periods = kGridLength.periods;
 }
 
 bool CheckAxes(const CommandArguments& arguments, std::string& error, const char* missing)
@@ -145,10 +146,8 @@ line "# basin ...". Default: --skip-periods 100 --periods 50.
         .defaults =
             [](CommandArguments& arguments) {
                 GridDefaults(arguments);
-                // The classic picture: every start over a turn of theta and a
-                // band of omega.
-                arguments.x = MakeGridAxis(*FieldNamed("start-theta"), -3.14159, 3.14159, 100);
-                arguments.y = MakeGridAxis(*FieldNamed("start-omega"), -3, 3, 100);
+                arguments.x = DefaultBasinXAxis();
+                arguments.y = DefaultBasinYAxis();
             },
         .check = [](const CommandArguments& arguments, std::string& error) { return CheckAxes(arguments, error, ""); },
         .run =

@@ -8,17 +8,12 @@
 #include <new>
 #include <numbers>
 
+#include "cli/plot_axis.h"
 #include "pendulum/sim/run_fields.h"
+#include "plot/to_qt.h"
 
 namespace pendulum {
 namespace {
-
-// Distinct colours for up to ten classes, then repeated.
-const QColor kPalette[] = {QColor(31, 119, 180),  QColor(255, 127, 14), QColor(44, 160, 44), QColor(148, 103, 189),
-                           QColor(23, 190, 207),  QColor(188, 189, 34), QColor(140, 86, 75), QColor(227, 119, 194),
-                           QColor(127, 127, 127), QColor(214, 39, 40)};
-const QColor kChaosColor(20, 20, 20);
-const QColor kFailedColor(255, 255, 255);
 
 // Two points of section that are one orbit within this: runs end on an
 // orbit to far better than this, distinct orbits lie far further apart.
@@ -36,13 +31,13 @@ constexpr int kLongestOwnClass = 4;
 // A basin can meet many attractors; the legend names the first few.
 constexpr std::size_t kLegendEntries = 12;
 
-QColor PaletteColor(std::size_t index) { return kPalette[index % std::size(kPalette)]; }
+QColor PaletteColor(std::size_t index) { return ToQColor(kClassColors[index % kClassColors.size()]); }
 
 // Chaos shaded by its exponent: darker the more chaotic.
 QColor ChaosColor(double lyapunov, double largest)
 {
     if (!(lyapunov > 0) || !(largest > 0))
-        return kChaosColor;
+        return ToQColor(kChaosColor);
     const double share = std::clamp(lyapunov / largest, 0.0, 1.0);
     return QColor::fromRgbF(static_cast<float>(0.9 - 0.7 * share), 0.1F, 0.1F);
 }
@@ -52,8 +47,8 @@ QString PeriodLabel(const CellOutcome& outcome)
     QString label = QStringLiteral("period %1").arg(outcome.cycle);
     if (outcome.winding != 0)
         label += QStringLiteral(", running %1%2")
-                     .arg(outcome.winding > 0 ? QStringLiteral("+") : QString())
-                     .arg(outcome.winding);
+                     .arg(outcome.winding > 0 ? QStringLiteral("+") : QString(),
+                          WithMinusSigns(QString::number(outcome.winding)));
     return label;
 }
 
@@ -140,7 +135,7 @@ std::int8_t GridPicture::BasinCode(const CellOutcome& outcome)
         const bool chaos = outcome.cycle == 0;
         bool& seen = chaos ? anyChaos_ : anyFailed_;
         if (!seen)
-            AddLegend(chaos ? kChaosColor : kFailedColor,
+            AddLegend(ToQColor(chaos ? kChaosColor : kFailedColor),
                       chaos ? QStringLiteral("chaos") : QStringLiteral("run failed"));
         seen = true;
         return chaos ? kChaos : kFailed;
@@ -171,10 +166,11 @@ std::int8_t GridPicture::BasinCode(const CellOutcome& outcome)
             attractorBuckets_[{outcome.cycle, outcome.winding, thetaBucket, omegaBucket}].push_back(found);
         }
         AddLegend(PaletteColor(found),
-                  PeriodLabel(outcome) +
-                      QStringLiteral(" through (%1, %2)").arg(outcome.theta, 0, 'f', 2).arg(outcome.omega, 0, 'f', 2));
+                  PeriodLabel(outcome) + QStringLiteral(" through (%1, %2)")
+                                             .arg(WithMinusSigns(QString::number(outcome.theta, 'f', 2)),
+                                                  WithMinusSigns(QString::number(outcome.omega, 'f', 2))));
     }
-    return static_cast<std::int8_t>(found % std::size(kPalette));
+    return static_cast<std::int8_t>(found % kClassColors.size());
 }
 
 void GridPicture::AddLegend(const QColor& color, const QString& label)
@@ -193,8 +189,8 @@ QColor GridPicture::Color(std::size_t block) const
     if (code >= 0)
         return PaletteColor(static_cast<std::size_t>(code));
     if (code == kFailed)
-        return kFailedColor;
-    return kind_ == GridKind::Map ? ChaosColor(exponents_[block], largestExponent_) : kChaosColor;
+        return ToQColor(kFailedColor);
+    return kind_ == GridKind::Map ? ChaosColor(exponents_[block], largestExponent_) : ToQColor(kChaosColor);
 }
 
 StudyFigure GridPicture::Figure() const
@@ -242,11 +238,11 @@ StudyFigure GridPicture::Figure() const
         for (const auto& [index, label] : mapClasses_)
             figure.legend.push_back({PaletteColor(index), label});
         if (anyChaos_)
-            figure.legend.push_back({kChaosColor, largestExponent_ > 0
+            figure.legend.push_back({ToQColor(kChaosColor), largestExponent_ > 0
                                                       ? QStringLiteral("chaos (redder: smaller exponent)")
                                                       : QStringLiteral("chaos")});
         if (anyFailed_)
-            figure.legend.push_back({kFailedColor, QStringLiteral("run failed")});
+            figure.legend.push_back({ToQColor(kFailedColor), QStringLiteral("run failed")});
     } else {
         figure.legend = legend_;
     }

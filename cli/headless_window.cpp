@@ -2,18 +2,21 @@
 
 #include <utility>
 
-#include "plot/window_geometry.h"
+#include "plot/window_layout.h"
 #include "run/real_to_text.h"
 
 namespace pendulum {
 
-HeadlessWindow::HeadlessWindow(FieldTexts fields, std::string decimalSeparator, TerminalProgress* progress)
+HeadlessWindow::HeadlessWindow(FieldTexts fields, std::string decimalSeparator, TerminalProgress* progress,
+                               bool keepsPicture)
     : fields_(std::move(fields))
     , decimalSeparator_(std::move(decimalSeparator))
     , progress_(progress)
-    , canvas_(QSize(kClientWidth, kClientHeight))
     , readouts_{ReadoutText(""), ReadoutText("")}
-{}
+{
+    if (keepsPicture)
+        canvas_.emplace(QSize(kClientWidth, kClientHeight));
+}
 
 void HeadlessWindow::SetReadoutText(Readout readout, const std::string& text)
 {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "cli/terminal_progress.h"
+#include "plot/null_canvas.h"
 #include "plot/raster_canvas.h"
 #include "run/run_window.h"
 
@@ -11,14 +13,21 @@ namespace pendulum {
 
 // A freshly opened main window without a screen: the fields hold the given
 // texts, the read-outs five blanks, the progress bar is empty, and the client
-// area is a transparent RasterCanvas on which the run draws.
+// area is a transparent RasterCanvas on which the run draws; or, when no
+// picture is kept, a surface that keeps nothing and needs no Qt application.
 class HeadlessWindow final : public RunWindow {
 public:
-    HeadlessWindow(FieldTexts fields, std::string decimalSeparator, TerminalProgress* progress = nullptr);
+    HeadlessWindow(FieldTexts fields, std::string decimalSeparator, TerminalProgress* progress = nullptr,
+                   bool keepsPicture = true);
 
     FieldTexts ReadFieldTexts() const override { return fields_; }
     std::string DecimalSeparator() const override { return decimalSeparator_; }
-    PlotCanvas& Canvas() override { return canvas_; }
+    PlotCanvas& Canvas() override
+    {
+        if (canvas_)
+            return *canvas_;
+        return nothing_;
+    }
     // Nothing is on a screen, so only the final texts matter.
     void RepaintReadout(Readout) override {}
     bool ShowsReadoutsWhileRunning() const override { return false; }
@@ -35,7 +44,8 @@ public:
             progress_->Show(position);
     }
 
-    const RasterCanvas& Surface() const { return canvas_; }
+    // The picture, when it is kept.
+    const RasterCanvas& Surface() const { return *canvas_; }
     // The five characters the read-out shows.
     const std::string& ReadoutShown(Readout readout) const { return readouts_[Index(readout)]; }
     int ProgressPosition() const { return progressPosition_; }
@@ -46,7 +56,8 @@ private:
     FieldTexts fields_;
     std::string decimalSeparator_;
     TerminalProgress* progress_;
-    RasterCanvas canvas_;
+    std::optional<RasterCanvas> canvas_;
+    NullCanvas nothing_;
     std::array<std::string, 2> readouts_;
     int progressMinimum_ = 0;
     int progressMaximum_ = 100;

@@ -68,8 +68,9 @@ Default: --skip-periods 100 --periods 1000.
         .notes = kStudyNotes,
         .defaults =
             [](CommandArguments& arguments) {
-                arguments.section.skipPeriods = 100;
-                arguments.section.periods = 1000;
+                const LyapunovOptions defaults;
+                arguments.section.skipPeriods = defaults.skipPeriods;
+                arguments.section.periods = defaults.periods;
             },
         .run = [](const CommandArguments& arguments) { return RunStudyCommand("lyapunov", arguments, Lyapunov); },
     };

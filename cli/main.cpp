@@ -72,7 +72,11 @@ int Main(int argc, char** argv)
         std::fputs("pendulum-plot " PENDULUM_VERSION_TEXT "\n", stdout);
         return 0;
     }
-    const GuiWithoutDisplay gui(argv[0]);
+    // Qt's application, with its platform and fonts, only for a picture:
+    // nothing else a command does needs it, and it costs a run some 20 ms.
+    std::optional<GuiWithoutDisplay> gui;
+    if (parsed->pngFile || parsed->svgFile || parsed->pdfFile || parsed->inputFile)
+        gui.emplace(argv[0]);
     return command->run(*parsed);
 }
 

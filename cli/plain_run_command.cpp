@@ -66,7 +66,9 @@ int Run(const CommandArguments& arguments)
         return *failed;
 
     TerminalProgress progress(stderr);
-    HeadlessWindow window(arguments.fields, arguments.decimalSeparator.value_or("."), &progress);
+    // Without a PNG nothing of the drawing is kept: the run draws on nothing.
+    HeadlessWindow window(arguments.fields, arguments.decimalSeparator.value_or("."), &progress,
+                          arguments.pngFile.has_value());
     RunRecord record;
     std::string row;
     if (OutputFile* const csv = outputs.Csv()) {

@@ -75,7 +75,7 @@ std::vector<AxisTick> AxisTicks(AxisRange range, bool atPi)
         // In halves of pi, so that pi/2 is a whole step.
         const double halves = 2 * std::max(0.5, TickStep(span / pi));
         for (const double k : StepIndices(range, halves * pi / 2))
-            ticks.push_back({k * halves * pi / 2, HalvesOfPi(k * halves)});
+            ticks.push_back({k * halves * pi / 2, WithMinusSigns(HalvesOfPi(k * halves))});
         return ticks;
     }
     const double step = TickStep(span);
@@ -84,9 +84,11 @@ std::vector<AxisTick> AxisTicks(AxisRange range, bool atPi)
     const double inverse = step < 1 ? std::round(1 / step) : 0;
     for (const double k : StepIndices(range, step)) {
         const double value = inverse > 0 ? k / inverse : k * step;
-        ticks.push_back({value, QString::number(value, 'g', 6)});
+        ticks.push_back({value, WithMinusSigns(QString::number(value, 'g', 6))});
     }
     return ticks;
 }
+
+QString WithMinusSigns(QString number) { return number.replace(QLatin1Char('-'), QChar(0x2212)); }
 
 }  // namespace pendulum

@@ -23,7 +23,13 @@ struct AxisTick {
 
 // The ticks of an axis over range, about six of them: round numbers (1, 2 or
 // 5 times a power of ten), or with atPi multiples of pi labelled as such
-// ("-π/2", "π", "3π/2"), unless the range is too short to hold two of them.
+// ("−π/2", "π", "3π/2"), unless the range is too short to hold two of them.
+// Their labels are written as WithMinusSigns writes them.
 std::vector<AxisTick> AxisTicks(AxisRange range, bool atPi);
+
+// A number's text as a figure prints it: each hyphen-minus, of the number
+// or of its exponent, a real minus sign (U+2212), which is as wide as a plus
+// and stands level with it.
+QString WithMinusSigns(QString number);
 
 }  // namespace pendulum

@@ -62,8 +62,8 @@ CSV: period,theta,omega. Default: --skip-periods 100 --periods 500.
         .notes = kStudyNotes,
         .defaults =
             [](CommandArguments& arguments) {
-                arguments.section.skipPeriods = 100;
-                arguments.section.periods = 500;
+                arguments.section.skipPeriods = kSectionLength.skipPeriods;
+                arguments.section.periods = kSectionLength.periods;
             },
         .run = [](const CommandArguments& arguments) { return RunStudyCommand("section", arguments, Section); },
     };

@@ -144,7 +144,9 @@ int RunStudyCommand(std::string_view name, const CommandArguments& arguments, St
         figure.xLabel = result.xLabel;
         figure.yLabel = result.yLabel;
         figure.xRange = PlotRange(result.xRange, extent(cloud.XExtent()));
-        figure.yRange = PlotRange(result.yRange, extent(cloud.YExtent()));
+        // A line's own range is its settled part, which only the figure finds.
+        figure.yRange = result.style == StudyFigure::Style::Line ? result.yRange
+                                                                 : PlotRange(result.yRange, extent(cloud.YExtent()));
         figure.xTicksAtPi = result.xTicksAtPi;
         if (arguments.figureSize)
             figure.size = QSize(arguments.figureSize->width, arguments.figureSize->height);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +14,10 @@
 #include <unordered_set>
 
 #include "pendulum/sim/run_fields.h"
+#include "plot/to_qt.h"
 
 namespace pendulum {
 namespace {
-
-const QColor kInk(0, 0, 160);
-const QColor kMark(200, 30, 30);
 
 // Below this, lettering would be too small to read whatever the size asked.
 constexpr double kMinimumScale = 0.75;
@@ -33,6 +32,10 @@ constexpr double kTickLength = 5;
 constexpr double kInset = 4;  // keeps points at the ends of a range off the box
 constexpr double kLineWidth = 1.5;
 constexpr double kMarkRadius = 3.5;
+
+// An exponent's estimate wanders widely over its first periods: a line's
+// vertical range leaves out this share of its x range, at its start.
+constexpr double kUnsettledShare = 0.1;
 
 // DejaVu Sans at its normal width: the family an SVG names, so that a viewer
 // draws the text at the widths the layout measured.
@@ -58,6 +61,28 @@ std::optional<AxisRange> Extent(const std::vector<QPointF>& points, qreal (QPoin
         range.high = std::max(range.high, (point.*coordinate)());
     }
     return range;
+}
+
+// The part of a line past its unsettled start, where its range is read.
+std::optional<AxisRange> SettledExtent(const std::vector<QPointF>& points)
+{
+    const std::optional<AxisRange> x = Extent(points, &QPointF::x);
+    if (!x)
+        return std::nullopt;
+    const double from = x->low + kUnsettledShare * (x->high - x->low);
+    std::vector<QPointF> settled;
+    std::copy_if(points.begin(), points.end(), std::back_inserter(settled),
+                 [from](const QPointF& point) { return point.x() >= from; });
+    return Extent(settled, &QPointF::y);
+}
+
+// The labels name the angle and the angular velocity by their words, as the
+// CSV's columns and the help do; in print they are letters.
+QString GreekLettering(QString label)
+{
+    static const QRegularExpression theta(QStringLiteral("\\btheta\\b"));
+    static const QRegularExpression omega(QStringLiteral("\\bomega\\b"));
+    return label.replace(theta, QStringLiteral("θ")).replace(omega, QStringLiteral("ω"));
 }
 
 double WidestLabel(const std::vector<AxisTick>& ticks, const QFontMetricsF& metrics)
@@ -86,7 +111,7 @@ void PaintDots(QPainter& painter, const std::vector<QPointF>& points, const Data
 {
     const double radius = MarkerRadius(points.size()) * scale;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kInk);
+    painter.setBrush(ToQColor(kFigureInk));
     // A dot within half a pixel of one already drawn adds nothing visible but
     // its cost, which in a vector file is bytes: a dense cloud is drawn once
     // per half pixel at most.
@@ -101,35 +126,51 @@ void PaintDots(QPainter& painter, const std::vector<QPointF>& points, const Data
     }
 }
 
-void PaintLine(QPainter& painter, std::vector<QPointF> points, const DataMapping& mapping, const QRectF& box,
-               double scale, const QFont& font)
+// Where a line ends: its last point in x order.
+std::optional<QPointF> LineEnd(const std::vector<QPointF>& points)
 {
     if (points.empty())
-        return;
+        return std::nullopt;
+    QPointF end = points.front();
+    for (const QPointF& point : points) {
+        if (point.x() >= end.x())
+            end = point;
+    }
+    return end;
+}
+
+QString EndValue(const QPointF& end) { return WithMinusSigns(QString::number(end.y(), 'g', 4)); }
+
+void PaintLine(QPainter& painter, std::vector<QPointF> points, const DataMapping& mapping, double scale)
+{
     // In x order, which the points already have unless they were binned.
     std::stable_sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
     QPolygonF line;
     line.reserve(static_cast<qsizetype>(points.size()));
     for (const QPointF& point : points)
         line << mapping.Map(point);
-    painter.setPen(QPen(kInk, kLineWidth * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(ToQColor(kFigureInk), kLineWidth * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPolyline(line);
+}
 
-    const QPointF end = line.back();
+// A dot where the line ends, and its value beside the box at that height, as
+// a tick on the right: the line near its end, settled and zoomed in on, would
+// run through any place inside.
+void PaintLineEnd(QPainter& painter, const QPointF& end, const DataMapping& mapping, const QRectF& box,
+                  const QFont& font, double tickLength, double gap, double scale)
+{
+    const QPointF dot = mapping.Map(end);
     const double radius = kMarkRadius * scale;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kMark);
-    painter.drawEllipse(end, radius, radius);
-    // Left of the dot, on the side of the box with more room.
+    painter.setBrush(ToQColor(kFigureMark));
+    painter.drawEllipse(dot, radius, radius);
+    painter.setPen(QPen(ToQColor(kFigureMark), std::max(1.0, std::round(scale))));
+    painter.drawLine(QPointF(box.right(), dot.y()), QPointF(box.right() + tickLength, dot.y()));
     const QFontMetricsF metrics(font);
-    const QString value = QString::number(points.back().y(), 'g', 4);
-    const bool below = end.y() < box.center().y();
-    const QPointF baseline(end.x() - radius - kGap * scale - metrics.horizontalAdvance(value),
-                           below ? end.y() + radius + metrics.ascent() : end.y() - radius - metrics.descent());
     painter.setFont(font);
-    painter.setPen(kMark);
-    painter.drawText(baseline, value);
+    painter.drawText(QPointF(box.right() + tickLength + gap, dot.y() + (metrics.ascent() - metrics.descent()) / 2),
+                     EndValue(end));
 }
 
 void PaintCells(QPainter& painter, const StudyFigure& figure, const DataMapping& mapping)
@@ -160,32 +201,55 @@ void PaintCells(QPainter& painter, const StudyFigure& figure, const DataMapping&
     }
 }
 
-// The legend in the box's top right corner, on white so that it reads over
-// any colour.
-void PaintLegend(QPainter& painter, const std::vector<StudyFigure::LegendEntry>& legend, const QRectF& box,
-                 const QFont& font, double scale)
+// A legend entry where it goes, from the legend's top left corner.
+struct PlacedEntry {
+    QPointF topLeft;
+    QColor color;
+    QString label;
+};
+
+double SwatchSize(const QFontMetricsF& metrics) { return metrics.height() * 0.8; }
+
+// The legend in rows of the given width, a swatch and a label to an entry and
+// as many entries to a row as fit: above the box, where it hides no data.
+std::vector<PlacedEntry> PlaceLegend(const std::vector<StudyFigure::LegendEntry>& legend, const QFontMetricsF& metrics,
+                                     double width, double gap)
 {
-    if (legend.empty())
+    const double swatch = SwatchSize(metrics);
+    std::vector<PlacedEntry> placed;
+    QPointF next(0, 0);
+    for (const auto& entry : legend) {
+        const QString label = metrics.elidedText(entry.label, Qt::ElideRight, std::max(0.0, width - swatch - gap));
+        const double entryWidth = swatch + gap + metrics.horizontalAdvance(label);
+        if (next.x() > 0 && next.x() + entryWidth > width)
+            next = QPointF(0, next.y() + metrics.height() + gap / 2);
+        placed.push_back({next, entry.color, label});
+        next.rx() += entryWidth + 4 * gap;
+    }
+    return placed;
+}
+
+double LegendHeight(const std::vector<PlacedEntry>& placed, const QFontMetricsF& metrics)
+{
+    return placed.empty() ? 0 : placed.back().topLeft.y() + metrics.height();
+}
+
+void PaintLegend(QPainter& painter, const std::vector<PlacedEntry>& placed, const QPointF& origin, const QFont& font,
+                 double gap, double scale)
+{
+    if (placed.empty())
         return;
     const QFontMetricsF metrics(font);
-    const double swatch = metrics.height() * 0.8;
-    const double gap = kGap * scale;
-    double widest = 0;
-    for (const auto& entry : legend)
-        widest = std::max(widest, metrics.horizontalAdvance(entry.label));
-    const double lineHeight = metrics.height() + gap / 2;
-    const QRectF frame(box.right() - widest - swatch - 4 * gap, box.top() + gap, widest + swatch + 3 * gap,
-                       lineHeight * static_cast<double>(legend.size()) + gap);
-    painter.setPen(QPen(Qt::black, std::max(1.0, scale)));
-    painter.setBrush(QColor(255, 255, 255, 230));
-    painter.drawRect(frame);
+    const double swatch = SwatchSize(metrics);
     painter.setFont(font);
-    for (std::size_t i = 0; i < legend.size(); ++i) {
-        const double top = frame.top() + gap / 2 + lineHeight * static_cast<double>(i);
-        painter.fillRect(QRectF(frame.left() + gap, top + (metrics.height() - swatch) / 2, swatch, swatch),
-                         legend[i].color);
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(frame.left() + 2 * gap + swatch, top + metrics.ascent()), legend[i].label);
+    for (const PlacedEntry& entry : placed) {
+        const QPointF topLeft = origin + entry.topLeft;
+        // Outlined, so that a white swatch shows on the white ground.
+        painter.setPen(QPen(ToQColor(kFigureLineColor), std::max(1.0, scale) / 2));
+        painter.setBrush(entry.color);
+        painter.drawRect(QRectF(topLeft.x(), topLeft.y() + (metrics.height() - swatch) / 2, swatch, swatch));
+        painter.setPen(ToQColor(kFigureLineColor));
+        painter.drawText(QPointF(topLeft.x() + swatch + gap, topLeft.y() + metrics.ascent()), entry.label);
     }
 }
 
@@ -204,7 +268,9 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     const double scale = std::max(kMinimumScale, std::min(width / StudyFigure::kDefaultSize.width(),
                                                           height / StudyFigure::kDefaultSize.height()));
     const AxisRange xRange = PlotRange(figure.xRange, Extent(figure.points, &QPointF::x));
-    const AxisRange yRange = PlotRange(figure.yRange, Extent(figure.points, &QPointF::y));
+    const AxisRange yRange =
+        PlotRange(figure.yRange, figure.style == StudyFigure::Style::Line ? SettledExtent(figure.points)
+                                                                          : Extent(figure.points, &QPointF::y));
     const std::vector<AxisTick> xTicks = AxisTicks(xRange, figure.xTicksAtPi);
     const std::vector<AxisTick> yTicks = AxisTicks(yRange, false);
 
@@ -219,13 +285,19 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     const double tickLength = kTickLength * scale;
 
     // The box, in whole pixels so that its lines are sharp on a raster.
-    const double top = std::round(figure.title.isEmpty() ? 2 * padding : 2 * padding + titleMetrics.height());
     const double left =
         std::round(padding + labelMetrics.height() + 2 * gap + WidestLabel(yTicks, tickMetrics) + gap + tickLength);
     const double bottom =
         std::round(tickLength + gap + tickMetrics.height() + 2 * gap + labelMetrics.height() + padding);
+    const std::optional<QPointF> lineEnd =
+        figure.style == StudyFigure::Style::Line ? LineEnd(figure.points) : std::nullopt;
     const double right = std::round(
-        std::max(2 * padding, (xTicks.empty() ? 0 : tickMetrics.horizontalAdvance(xTicks.back().label) / 2) + padding));
+        std::max({2 * padding, (xTicks.empty() ? 0 : tickMetrics.horizontalAdvance(xTicks.back().label) / 2) + padding,
+                  lineEnd ? tickLength + gap + tickMetrics.horizontalAdvance(EndValue(*lineEnd)) + padding : 0}));
+    const double belowTitle = figure.title.isEmpty() ? 2 * padding : 2 * padding + titleMetrics.height();
+    const std::vector<PlacedEntry> legend = PlaceLegend(figure.legend, tickMetrics, width - left - right, gap);
+    const double top =
+        std::round(legend.empty() ? belowTitle : belowTitle + LegendHeight(legend, tickMetrics) + padding);
     const QRectF box(left, top, std::max(1.0, width - left - right), std::max(1.0, height - top - bottom));
     const double inset = kInset * scale;
     const DataMapping mapping(box.adjusted(inset, inset, -inset, -inset), xRange, yRange);
@@ -235,22 +307,24 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     painter.scale(area.width() / width, area.height() / height);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(QRectF(0, 0, width, height), Qt::white);
+    painter.fillRect(QRectF(0, 0, width, height), ToQColor(kFigureBackground));
 
     painter.save();
     painter.setClipRect(box);
     if (figure.style == StudyFigure::Style::Line)
-        PaintLine(painter, figure.points, mapping, box, scale, tickFont);
+        PaintLine(painter, figure.points, mapping, scale);
     else if (figure.style == StudyFigure::Style::Cells)
         PaintCells(painter, figure, mapping);
     else
         PaintDots(painter, figure.points, mapping, scale);
     painter.restore();
-    PaintLegend(painter, figure.legend, box, tickFont, scale);
+    if (lineEnd)
+        PaintLineEnd(painter, *lineEnd, mapping, box, tickFont, tickLength, gap, scale);
+    PaintLegend(painter, legend, QPointF(box.left(), belowTitle), tickFont, gap, scale);
 
     const double lineWidth = std::max(1.0, std::round(scale));
     const double half = lineWidth / 2;
-    painter.setPen(QPen(Qt::black, lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(ToQColor(kFigureLineColor), lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(box.adjusted(half, half, -half, -half));
     painter.setFont(tickFont);
@@ -270,14 +344,15 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     }
 
     painter.setFont(labelFont);
-    painter.drawText(QPointF(box.center().x() - labelMetrics.horizontalAdvance(figure.xLabel) / 2,
+    const QString xLabel = GreekLettering(figure.xLabel);
+    const QString yLabel = GreekLettering(figure.yLabel);
+    painter.drawText(QPointF(box.center().x() - labelMetrics.horizontalAdvance(xLabel) / 2,
                              height - padding - labelMetrics.descent()),
-                     figure.xLabel);
+                     xLabel);
     painter.save();
-    painter.translate(padding + labelMetrics.ascent(),
-                      box.center().y() + labelMetrics.horizontalAdvance(figure.yLabel) / 2);
+    painter.translate(padding + labelMetrics.ascent(), box.center().y() + labelMetrics.horizontalAdvance(yLabel) / 2);
     painter.rotate(-90);
-    painter.drawText(QPointF(0, 0), figure.yLabel);
+    painter.drawText(QPointF(0, 0), yLabel);
     painter.restore();
 
     if (!figure.title.isEmpty()) {

@@ -20,8 +20,12 @@ namespace pendulum {
 // What a study command plots, whatever the file it goes to.
 struct StudyFigure {
     enum class Style {
-        Dots,   // a filled dot per point, smaller the more points there are
-        Line,   // a line through the points in x order, the last one marked with its value
+        Dots,  // a filled dot per point, smaller the more points there are
+        // A line through the points in x order, its last one marked with a
+        // dot and with its value beside the box. An empty yRange follows the
+        // line past the first tenth of its x range, where an exponent's
+        // estimate still wanders widely.
+        Line,
         Cells,  // a filled cell of cellSize around each point, in its colour: a map
     };
 
@@ -30,6 +34,7 @@ struct StudyFigure {
     std::vector<QPointF> points;
     Style style = Style::Dots;
     QString title;  // one line above the plot; none when empty
+    // The words "theta" and "omega" in a label are drawn as the letters.
     QString xLabel;
     QString yLabel;
     // A range left empty (low == high) follows the data.
@@ -37,7 +42,7 @@ struct StudyFigure {
     AxisRange yRange;
     bool xTicksAtPi = false;  // theta: ticks at multiples of pi
     // Cells only: the colour of each point, the cells' size in data units,
-    // and what the colours mean, in a legend in the box's corner.
+    // and what the colours mean, in a legend between the title and the box.
     std::vector<QColor> colors;
     QSizeF cellSize;
     struct LegendEntry {

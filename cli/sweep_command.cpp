@@ -10,6 +10,7 @@
 #include "cli/json_text.h"
 #include "cli/study_command.h"
 #include "pendulum/sim/run_fields.h"
+#include "pendulum/study/study_request.h"
 #include "run/csv_rows.h"
 #include "run/error_box_text.h"
 
@@ -97,8 +98,8 @@ Without --continue the same sweep gives the same bytes whatever --jobs and
         .notes = kStudyNotes,
         .defaults =
             [](CommandArguments& arguments) {
-                arguments.section.skipPeriods = 100;
-                arguments.section.periods = 50;
+                arguments.section.skipPeriods = kSweepLength.skipPeriods;
+                arguments.section.periods = kSweepLength.periods;
             },
         .check =
             [](const CommandArguments& arguments, std::string& error) {

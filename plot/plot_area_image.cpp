@@ -3,19 +3,19 @@
 #include <QPainter>
 #include <QRect>
 
+#include "pendulum/sim/plot_area.h"
 #include "plot/plot_canvas.h"
-#include "plot/window_geometry.h"
+#include "plot/to_qt.h"
 
 namespace pendulum {
 
 QImage PlotAreaImage(const QImage& runLayer)
 {
-    QImage area(kPlotAreaWidth, kPlotAreaHeight, QImage::Format_RGB32);
-    area.fill(QColor(kBlack.red, kBlack.green, kBlack.blue));
+    QImage area(kPlotArea.width, kPlotArea.height, QImage::Format_RGB32);
+    area.fill(ToQColor(kPlotBorderColor));
     QPainter painter(&area);
-    painter.fillRect(QRect(1, 1, kPlotAreaWidth - 2, kPlotAreaHeight - 2),
-                     QColor(kYellow.red, kYellow.green, kYellow.blue));
-    painter.drawImage(QPoint(0, 0), runLayer, QRect(kPlotAreaLeft, kPlotAreaTop, kPlotAreaWidth, kPlotAreaHeight));
+    painter.fillRect(QRect(1, 1, kPlotArea.width - 2, kPlotArea.height - 2), ToQColor(kPlotAreaColor));
+    painter.drawImage(QPoint(0, 0), runLayer, ToQRect(kPlotArea));
     return area;
 }
 

@@ -3,20 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "plot/colors.h"
+
 namespace pendulum {
-
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-inline constexpr Rgb kRed{255, 0, 0};
-inline constexpr Rgb kYellow{255, 255, 0};
-inline constexpr Rgb kBlack{0, 0, 0};
-inline constexpr Rgb kMaroon{128, 0, 0};
 
 // Text is drawn in a sans-serif face with 11-pixel characters, each line in
 // cells 13 pixels high.

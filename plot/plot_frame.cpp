@@ -4,6 +4,7 @@
 
 #include "pendulum/sim/extended.h"
 #include "pendulum/sim/extended_literal.h"
+#include "pendulum/sim/plot_area.h"
 
 namespace pendulum {
 namespace {
@@ -28,20 +29,30 @@ constexpr Extended kM1 = 88.93103448275862069_ext;
 constexpr Extended kM2 = 184.93103448275862069_ext;
 constexpr Extended kM3 = 281.9310344827586207_ext;
 
-constexpr std::int32_t kAxisLeft = 13;
-constexpr std::int32_t kAxisRightEnd = 769;
-constexpr std::int32_t kAxisRow = 333;
-constexpr std::int32_t kAngleTickTop = 330;
-constexpr std::int32_t kAngleTickEnd = 336;
-constexpr std::int32_t kAngleLabelRow = 340;
-constexpr std::int32_t kAngleTitleColumn = 712;
-constexpr std::int32_t kAngleTitleRow = 310;
-constexpr std::int32_t kOmegaAxisTop = 24;
-constexpr std::int32_t kOmegaAxisEnd = 641;
-constexpr std::int32_t kOmegaTickHalfWidth = 3;
-constexpr std::int32_t kOmegaLabelBaseRow = 327;
-constexpr std::int32_t kOmegaTitleRow = 29;
-constexpr std::int32_t kZeroLabelRow = 338;
+// The axes span the plotting area and cross on the mapping's origin row;
+// lines leave out their end pixel, so the ends are the first pixels past the
+// area. The labels keep their places relative to the axes.
+constexpr std::int32_t kAxisLeft = kPlotArea.left;
+constexpr std::int32_t kAxisRightEnd = kPlotArea.Right();
+constexpr std::int32_t kAxisRow = kPlotOriginY;
+constexpr std::int32_t kOmegaAxisTop = kPlotArea.top;
+constexpr std::int32_t kOmegaAxisEnd = kPlotArea.Bottom();
+constexpr std::int32_t kTickHalfLength = 3;
+constexpr std::int32_t kAngleTickTop = kAxisRow - kTickHalfLength;
+constexpr std::int32_t kAngleTickEnd = kAxisRow + kTickHalfLength;
+constexpr std::int32_t kAngleLabelRow = kAxisRow + 7;
+constexpr std::int32_t kAngleTitleColumn = kAxisRightEnd - 57;
+constexpr std::int32_t kAngleTitleRow = kAxisRow - 23;
+constexpr std::int32_t kOmegaLabelBaseRow = kAxisRow - 6;
+constexpr std::int32_t kOmegaTitleRow = kOmegaAxisTop + 5;
+constexpr std::int32_t kZeroLabelRow = kAxisRow + 5;
+// The operations as the frame's tests list them. The omega ticks' spacing
+// takes the axis row as a length, so the whole frame is tied to row 333.
+static_assert(kAxisLeft == 13 && kAxisRightEnd == 769 && kAxisRow == 333);
+static_assert(kOmegaAxisTop == 24 && kOmegaAxisEnd == 641);
+static_assert(kAngleTickTop == 330 && kAngleTickEnd == 336 && kAngleLabelRow == 340);
+static_assert(kAngleTitleColumn == 712 && kAngleTitleRow == 310);
+static_assert(kOmegaLabelBaseRow == 327 && kOmegaTitleRow == 29 && kZeroLabelRow == 338);
 
 // The frame's pixels per radian, stored as a double like every value the
 // frame keeps between operations.
@@ -65,7 +76,7 @@ void DrawPlotFrame(PlotCanvas& canvas, double verticalScale)
     const std::int32_t x0 = TruncToInt32Low(kAxisRightEnd - a);
     const std::int32_t tickSpacing = TruncToInt32Low(pixelsPerRadian);
 
-    canvas.SetPenColor(kRed);
+    canvas.SetPenColor(kAxisColor);
     canvas.MovePenTo(kAxisLeft, kAxisRow);
     canvas.LineTo(kAxisRightEnd, kAxisRow);
     for (int sign : {1, -1}) {
@@ -76,7 +87,7 @@ void DrawPlotFrame(PlotCanvas& canvas, double verticalScale)
         }
     }
 
-    canvas.SetBrushColor(kYellow);
+    canvas.SetBrushColor(kPlotAreaColor);
     const Extended positiveLabelBase = (kAxisRightEnd - 3) - a;
     canvas.DrawTextAt(TruncToInt32Low(positiveLabelBase + pixelsPerRadian), kAngleLabelRow, "1");
     canvas.DrawTextAt(TruncToInt32Low(positiveLabelBase + 2 * pixelsPerRadian), kAngleLabelRow, "2");
@@ -92,11 +103,11 @@ void DrawPlotFrame(PlotCanvas& canvas, double verticalScale)
     for (int j = 1; j <= 3; ++j) {
         const Extended offset = OmegaTickOffset(j, verticalScale);
         const std::int32_t above = TruncToInt32Low(kAxisRow - offset);
-        canvas.MovePenTo(x0 - kOmegaTickHalfWidth, above);
-        canvas.LineTo(x0 + kOmegaTickHalfWidth, above);
+        canvas.MovePenTo(x0 - kTickHalfLength, above);
+        canvas.LineTo(x0 + kTickHalfLength, above);
         const std::int32_t below = TruncToInt32Low(offset + kAxisRow);
-        canvas.MovePenTo(x0 - kOmegaTickHalfWidth, below);
-        canvas.LineTo(x0 + kOmegaTickHalfWidth, below);
+        canvas.MovePenTo(x0 - kTickHalfLength, below);
+        canvas.LineTo(x0 + kTickHalfLength, below);
     }
 
     const std::int32_t positiveLabelColumn = TruncToInt32Low((kAxisRightEnd - 12) - a);

@@ -8,6 +8,7 @@
 
 #include "pendulum/sim/extended.h"
 #include "plot/line_pixels.h"
+#include "plot/to_qt.h"
 
 namespace pendulum {
 namespace {
@@ -18,8 +19,6 @@ namespace {
 // machine has.
 constexpr const char* kPlotFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
 constexpr const char* kPlotFontFamily = "DejaVu Sans Condensed";
-
-QRgb ToQRgb(Rgb color) { return qRgb(color.red, color.green, color.blue); }
 
 }  // namespace
 
@@ -72,9 +71,9 @@ void RasterCanvas::DrawTextAt(std::int32_t x, std::int32_t y, std::string_view t
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.setClipRect(cell);
-        painter.fillRect(cell, QColor(ToQRgb(brush_)));
+        painter.fillRect(cell, ToQColor(brush_));
         painter.setFont(font);
-        painter.setPen(QColor(ToQRgb(kBlack)));
+        painter.setPen(ToQColor(kPlotTextColor));
         painter.drawText(QPoint(x, y + QFontMetrics(font).ascent()), string);
     }
     position_ = QPoint(WrapAdd32(x, width), y);

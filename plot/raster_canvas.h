@@ -35,7 +35,7 @@ public:
 private:
     QImage image_;
     Rgb pen_ = kBlack;
-    Rgb brush_ = {255, 255, 255};
+    Rgb brush_ = kWhite;
     QPoint position_;
 };
 

@@ -7,11 +7,15 @@ namespace pendulum {
 
 void RunSimulation(RunWindow& window, RunRecord* record)
 {
+    RunSimulation(window, ReadRunParameters(window.ReadFieldTexts(), window.DecimalSeparator()), record);
+}
+
+void RunSimulation(RunWindow& window, const RunParameters& parameters, RunRecord* record)
+{
     RunRecord scratch;
     RunRecord& run = record ? *record : scratch;
 
     const std::string separator = window.DecimalSeparator();
-    const RunParameters parameters = ReadRunParameters(window.ReadFieldTexts(), separator);
     run.parameters = parameters;
     PlotCanvas& canvas = window.Canvas();
     DrawPlotFrame(canvas, parameters.verticalScale);
@@ -53,11 +57,11 @@ void RunSimulation(RunWindow& window, RunRecord* record)
 
     try {
         RunSamplingLoop(parameters, schedule, state, [&](const StepReport& report) {
-            canvas.SetBrushColor(kBlack);
+            canvas.SetBrushColor(kPointColor);
             ++run.reportCount;
             if (report.sampled) {
                 ++run.sampledCount;
-                canvas.SetPixel(report.x, report.y, kBlack);
+                canvas.SetPixel(report.x, report.y, kPointColor);
                 if (liveReadouts) {
                     showReadouts(report.omega, report.theta);
                 } else {

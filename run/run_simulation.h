@@ -30,4 +30,9 @@ struct RunRecord {
 // arises and passes to the caller; nothing drawn is undone.
 void RunSimulation(RunWindow& window, RunRecord* record = nullptr);
 
+// The same run on parameters read already, for a program that holds some of
+// them as numbers rather than texts: everything after the reading, the
+// window's decimal separator for the read-outs.
+void RunSimulation(RunWindow& window, const RunParameters& parameters, RunRecord* record = nullptr);
+
 }  // namespace pendulum

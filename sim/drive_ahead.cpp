@@ -2,6 +2,7 @@
 
 #include "pendulum/sim/pendulum_stepper.h"
 #include "pendulum/sim/run_errors.h"
+#include "pendulum/sim/usable_cores.h"
 
 namespace pendulum {
 
@@ -18,7 +19,7 @@ constexpr bool kThreadsAvailable = true;
 
 bool DriveAhead::WorthIt(std::int64_t steps)
 {
-    return kThreadsAvailable && steps >= kMinimumSteps && std::thread::hardware_concurrency() >= 2;
+    return kThreadsAvailable && steps >= kMinimumSteps && UsableCores() >= 2;
 }
 
 DriveAhead::DriveAhead(double driveFrequency, double startPhase, std::int64_t steps) : ring_(new Extended[kCapacity])

@@ -111,6 +111,18 @@ Extended ApplyScale(Extended mantissa, int scale)
 
 }  // namespace
 
+SeparatorFault CheckDecimalSeparator(std::string_view separator)
+{
+    std::size_t characters = 0;
+    for (const char c : separator)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (characters != 1)
+        return SeparatorFault::NotOneCharacter;
+    if (separator.find_first_of("0123456789+- \teE") != std::string_view::npos)
+        return SeparatorFault::PartOfNumbers;
+    return SeparatorFault::None;
+}
+
 Extended TextToReal(std::string_view text, std::string_view decimalSeparator)
 {
     if (decimalSeparator.empty())

@@ -49,8 +49,10 @@ public:
     {}
     double operator()(double t) const
     {
-        auto k = static_cast<std::size_t>(t * inverseHalfStep_ + 0.5);
-        if (k >= count_)  // only the period's last stage time, t = h n
+        // t >= 0: adding a half and truncating is rounding to nearest, and
+        // cheaper than a call to lround in the stepper's innermost loop.
+        auto k = static_cast<std::size_t>(t * inverseHalfStep_ + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+        if (k >= count_)                                                // only the period's last stage time, t = h n
             k -= count_;
         return cosines_[k];
     }

@@ -47,6 +47,10 @@ GridAxis MakeGridAxis(int field, double first, double last, std::int64_t count)
     return {field, first, last, count};
 }
 
+GridAxis DefaultBasinXAxis() { return MakeGridAxis(*FieldNamed("start-theta"), -3.14159, 3.14159, 100); }
+
+GridAxis DefaultBasinYAxis() { return MakeGridAxis(*FieldNamed("start-omega"), -3, 3, 100); }
+
 void CheckGridRequest(const GridRequest& request)
 {
     // Every cell is checked as the one with the longest drive period.
@@ -94,7 +98,7 @@ GridCell RunGridCell(const GridRequest& request, std::int64_t cellIndex)
 
 }  // namespace
 
-GridSummary RunGrid(const GridRequest& request, const std::function<void(GridCell&&)>& deliver)
+GridSummary RunGrid(const GridRequest& request, const std::function<void(const GridCell&)>& deliver)
 {
     GridSummary summary;
     summary.rows = ShardOf(request.y.count, request.shard, request.shards);
@@ -102,7 +106,7 @@ GridSummary RunGrid(const GridRequest& request, const std::function<void(GridCel
     summary.jobs = EffectiveJobs(request.jobs, cells.end - cells.begin);
     RunOrdered(
         cells, summary.jobs, [&](std::int64_t index) { return RunGridCell(request, index); },
-        [&](std::int64_t, GridCell&& cell) { deliver(std::move(cell)); });
+        [&](std::int64_t, GridCell&& cell) { deliver(cell); });
     return summary;
 }
 

@@ -1,6 +1,8 @@
 #include "ui/application.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <utility>
@@ -24,6 +26,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // Only the name: a display name would be appended to every window
     // caption by some platforms, and the main window's caption is fixed.
     setApplicationName(TitleFromProgramPath(applicationFilePath()));
+    // The icon the desktop shows for the window, in every size built.
+    QIcon icon;
+    for (const QString& size : QDir(QStringLiteral(":/icons")).entryList())
+        icon.addFile(QStringLiteral(":/icons/%1/pendulum.png").arg(size));
+    setWindowIcon(icon);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

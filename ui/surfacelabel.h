@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include "plot/window_layout.h"
+
 class QPainter;
 
 namespace pendulum {
@@ -17,16 +19,8 @@ class SurfaceLabel : public QObject {
     Q_OBJECT
 
 public:
-    enum class Sizing {
-        // The text decides the width; the laid-out box is only where it starts.
-        ToText,
-        // The box stays as laid out and the (wrapped) text is centred in it
-        // vertically.
-        Fixed,
-    };
-
     SurfaceLabel(const QString& name, const QRect& geometry, const QString& text, const QFont& font,
-                 const QColor& color, Sizing sizing, bool wordWrap, QObject* parent);
+                 const QColor& color, TextFlow flow, QObject* parent);
 
     QRect Geometry() const { return geometry_; }
     QString Text() const { return text_; }
@@ -40,8 +34,7 @@ private:
     QString text_;
     QFont font_;
     QColor color_;
-    Sizing sizing_;
-    bool wordWrap_;
+    TextFlow flow_;
 };
 
 }  // namespace pendulum

@@ -20,9 +20,10 @@
 
 #include <utility>
 
+#include "pendulum/sim/plot_area.h"
 #include "pendulum/sim/run_fields.h"
 #include "plot/plot_area_image.h"
-#include "plot/window_geometry.h"
+#include "plot/to_qt.h"
 #include "run/csv_rows.h"
 #include "run/run_simulation.h"
 #include "ui/application.h"
@@ -34,175 +35,140 @@ namespace pendulum {
 
 namespace {
 
-const QColor kWindowColor(128, 0, 0);
-const QColor kCaptionColor(255, 255, 0);
-const QColor kTitleColor(192, 220, 192);
-const QColor kCreditColor(128, 128, 128);
-const QColor kPlotAreaColor(255, 255, 0);
-const QColor kPlotBorderColor(0, 0, 0);
-
 // DejaVu Sans Condensed stands in for the faces the layout was made with:
 // its text widths match the layout's label sizes within two pixels. The pixel
 // heights are the layout's.
-QFont LayoutFont(int pixelSize, bool bold = false)
+QFont ToQFont(const LayoutFont& layoutFont)
 {
     QFont font(QStringLiteral("DejaVu Sans Condensed"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
+    font.setPixelSize(layoutFont.pixelSize);
+    font.setBold(layoutFont.bold);
     return font;
 }
 
-constexpr int kFieldLeft = 784;
-constexpr int kFieldWidth = 73;
-constexpr int kFieldHeight = 21;
-constexpr int kCaptionLeft = 866;
-constexpr int kCaptionHeight = 13;
+QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A handler whose exceptions end in an error box rather than in Qt's event
+// loop.
+std::function<void()> Guarded(TForm1* form, void (TForm1::*handler)())
+{
+    return [form, handler] {
+        try {
+            (form->*handler)();
+        } catch (...) {
+            Application::ShowCurrentException();
+        }
+    };
+}
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), raster_(QSize(kOuterWidth, kOuterHeight)), canvas_(raster_, *this)
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent)
+    , raster_(QSize(kOuterBox.width, kOuterBox.height))
+    , canvas_(raster_, *this)
 {
     setObjectName(QStringLiteral("Form1"));
     SetRunCommand(nullptr);
-    setWindowTitle(Caption());
-    setFont(LayoutFont(11));
+    setWindowTitle(ToQString(kWindowCaption));
+    setFont(ToQFont(kWindowFont));
     // Everything is painted here, background included.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    move(kOuterLeft, kOuterTop);
-    resize(kOuterWidth, kOuterHeight);
+    move(kOuterBox.left, kOuterBox.top);
+    resize(kOuterBox.width, kOuterBox.height);
 
     CreateControls();
-    SetTabOrder();
     ReadDecimalSeparator();
 
-    Edit1->setFocus();
-    Edit1->selectAll();
+    firstInTabOrder_->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(firstInTabOrder_))
+        edit->selectAll();
 }
 
 TForm1::~TForm1() = default;
 
-QString TForm1::Caption()
-{
-    return QStringLiteral("Davodure voridiruv") + QString(87, QLatin1Char(' ')) +
-           QStringLiteral("ver_1_1a - initiation steps can be eventualy ommited");
-}
-
 void TForm1::CreateControls()
 {
-    const QFont captionFont = LayoutFont(11, true);
-    const auto caption = [&](const char* name, int top, int width, const char* text) {
-        return new SurfaceLabel(QLatin1String(name), QRect(kCaptionLeft, top, width, kCaptionHeight),
-                                QLatin1String(text), captionFont, kCaptionColor, SurfaceLabel::Sizing::ToText, false,
-                                this);
-    };
-    const auto field = [&](const char* name, int top) {
-        const int index = FieldOfControl(name).value();
-        const RunField& spec = kRunFields[static_cast<std::size_t>(index)];
-        auto* edit = new QLineEdit(QString::fromUtf8(spec.defaultText.data(), spec.defaultText.size()), this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setGeometry(kFieldLeft, top, kFieldWidth, kFieldHeight);
-        fieldsInReadingOrder_[static_cast<std::size_t>(index)] = edit;
-        return edit;
-    };
-    const auto readout = [&](const char* name, int top) {
-        auto* edit = new ReadoutEdit(this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setGeometry(kFieldLeft, top, kFieldWidth, kFieldHeight);
-        edit->setFont(LayoutFont(11, true));
-        return edit;
-    };
-    const auto button = [&](const char* name, const QRect& geometry, const char* text) {
-        auto* push = new QPushButton(QLatin1String(text), this);
-        push->setObjectName(QLatin1String(name));
-        push->setGeometry(geometry);
-        push->setFont(LayoutFont(15));
-        // Enter on a focused button clicks it; with no dialog around, no
-        // button becomes the default, so Enter in a field clicks nothing.
-        push->setAutoDefault(true);
-        return push;
-    };
-    const auto guarded = [this](void (TForm1::*handler)()) {
-        return [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (...) {
-                Application::ShowCurrentException();
-            }
-        };
-    };
-
-    // Creation order decides the painting order of the labels and the shape.
-    Label3 = caption("Label3", 56, 134, "starting value of omega");
-    Label7 = caption("Label7", 118, 137, "repetition rate of ploting");
-    Label9 = caption("Label9", 24, 126, "starting value of theta");
-    Label10 = caption("Label10", 152, 147, "quality factor (1/dumping)");
-    Label11 = caption("Label11", 548, 76, "running theta");
-    Label14 = caption("Label14", 568, 84, "running omega");
-    Shape22 =
-        new SurfaceShape(QStringLiteral("Shape22"), QRect(kPlotAreaLeft, kPlotAreaTop, kPlotAreaWidth, kPlotAreaHeight),
-                         kPlotAreaColor, kPlotBorderColor, this);
-    Label16 = new SurfaceLabel(QStringLiteral("Label16"), QRect(184, 5, 406, 16),
-                               QStringLiteral("2-D phase space of the dumped - enforced pendulum: omega vs. theta"),
-                               LayoutFont(13), kTitleColor, SurfaceLabel::Sizing::ToText, false, this);
-    Label17 = caption("Label17", 184, 88, "force amplitude");
-    Label1 = new SurfaceLabel(QStringLiteral("Label1"), QRect(8, 696, 640, 25),
-                              QStringLiteral("Time step 0.0001, semi-implicit Euler steps in 80-bit arithmetic; "
-                                             "every sampled state is one pixel."),
-                              LayoutFont(11), kCreditColor, SurfaceLabel::Sizing::Fixed, true, this);
-    Label23 = new SurfaceLabel(QStringLiteral("Label23"), QRect(8, 688, 496, 13),
-                               QStringLiteral("Phase portrait of a damped, periodically driven pendulum."),
-                               LayoutFont(11), kCreditColor, SurfaceLabel::Sizing::ToText, true, this);
-    Label25 = caption("Label25", 216, 95, "Number of Steps");
-    Label2 = caption("Label2", 88, 90, "force frequency");
-    Label4 = caption("Label4", 248, 130, "No. first steps ommited");
-    Label5 = caption("Label5", 280, 103, "vertical axis scale");
-    Edit1 = field("Edit1", 88);
-    Edit2 = field("Edit2", 120);
-    Edit3 = field("Edit3", 24);
-    Edit4 = field("Edit4", 152);
-    Button3 = button("Button3", QRect(784, 600, 113, 25), "Run");
-    Button4 = button("Button4", QRect(904, 632, 97, 25), "Exit");
-    Edit10 = field("Edit10", 184);
-    MaskEdit2 = readout("MaskEdit2", 568);
-    MaskEdit3 = readout("MaskEdit3", 542);
-    Button5 = button("Button5", QRect(784, 632, 113, 25), "Clear");
-    Edit6 = field("Edit6", 216);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    // Under the plotting area, as wide as it.
-    ProgressBar1->setGeometry(kPlotAreaLeft, 648, kPlotAreaWidth, 9);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFocusPolicy(Qt::NoFocus);
-    Edit7 = field("Edit7", 56);
-    Edit7->setFont(LayoutFont(11));
-    Edit8 = field("Edit8", 248);
-    Edit5 = field("Edit5", 280);
-
-    QPalette runPalette = Button3->palette();
-    runPalette.setColor(QPalette::ButtonText, Qt::black);
-    Button3->setPalette(runPalette);
+    // Creation order decides the painting order of the labels and the shape,
+    // and the tab order is the widgets' creation order.
+    QWidget* previousInTabOrder = nullptr;
+    ForEachControl([&](const LayoutControl& control) {
+        QWidget* const widget = CreateControl(control);
+        if (!widget)
+            return;
+        widget->setObjectName(ToQString(control.name));
+        widget->setGeometry(ToQRect(control.box));
+        widget->setFont(ToQFont(control.font));
+        if (!TakesFocus(control.kind)) {
+            widget->setFocusPolicy(Qt::NoFocus);
+            return;
+        }
+        if (previousInTabOrder)
+            setTabOrder(previousInTabOrder, widget);
+        else
+            firstInTabOrder_ = widget;
+        previousInTabOrder = widget;
+    });
 
     // Ctrl+C in a field with selected text still copies the text (the
     // field's own shortcut); otherwise it copies the plot.
-    new QShortcut(QKeySequence::Save, this, this, guarded(&TForm1::ChooseAndSavePlot));
+    new QShortcut(QKeySequence::Save, this, this, Guarded(this, &TForm1::ChooseAndSavePlot));
     new QShortcut(QKeySequence::Copy, this, this, &TForm1::CopyPlot);
     for (QLineEdit* edit : fieldsInReadingOrder_)
         edit->installEventFilter(this);
-
-    connect(Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
-    connect(Button4, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
-    connect(Button5, &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
 }
 
-void TForm1::SetTabOrder()
+QWidget* TForm1::CreateControl(const LayoutControl& control)
 {
-    QWidget* const order[] = {Edit1,     Edit2,     Edit3,   Edit4, Button3, Button4, Edit10,
-                              MaskEdit2, MaskEdit3, Button5, Edit6, Edit7,   Edit8,   Edit5};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    const QString name = ToQString(control.name);
+    const auto button = [&](void (TForm1::*handler)()) {
+        auto* push = new QPushButton(ToQString(control.text), this);
+        if (control.color) {
+            QPalette palette = push->palette();
+            palette.setColor(QPalette::ButtonText, ToQColor(*control.color));
+            push->setPalette(palette);
+        }
+        // Enter on a focused button clicks it; with no dialog around, no
+        // button becomes the default, so Enter in a field clicks nothing.
+        push->setAutoDefault(true);
+        connect(push, &QPushButton::clicked, this, Guarded(this, handler));
+        return push;
+    };
+    switch (control.kind) {
+    case ControlKind::kLabel:
+        new SurfaceLabel(name, ToQRect(control.box), ToQString(control.text), ToQFont(control.font),
+                         ToQColor(control.color.value()), control.flow, this);
+        return nullptr;
+    case ControlKind::kPlotArea:
+        plotArea_ = new SurfaceShape(name, ToQRect(control.box), ToQColor(control.color.value()),
+                                     ToQColor(kPlotBorderColor), this);
+        return nullptr;
+    case ControlKind::kField: {
+        const auto field = static_cast<std::size_t>(FieldOfControl(control.name).value());
+        auto* edit = new QLineEdit(ToQString(kRunFields[field].defaultText), this);
+        fieldsInReadingOrder_[field] = edit;
+        return edit;
+    }
+    case ControlKind::kOmegaReadout:
+    case ControlKind::kThetaReadout: {
+        const Readout readout = control.kind == ControlKind::kOmegaReadout ? Readout::Omega : Readout::Theta;
+        return readouts_[static_cast<std::size_t>(readout)] = new ReadoutEdit(this);
+    }
+    case ControlKind::kRunButton:
+        return button(&TForm1::Button3Click);
+    case ControlKind::kExitButton:
+        return button(&TForm1::Button4Click);
+    case ControlKind::kClearButton:
+        return button(&TForm1::Button5Click);
+    case ControlKind::kProgressBar:
+        progressBar_ = new QProgressBar(this);
+        progressBar_->setRange(0, 100);
+        progressBar_->setValue(0);
+        progressBar_->setTextVisible(false);
+        return progressBar_;
+    }
+    return nullptr;
 }
 
 void TForm1::SetRunCommand(RunCommand command)
@@ -305,7 +271,7 @@ void TForm1::ChooseAndSavePoints()
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (running_ || !Shape22->Geometry().contains(event->pos())) {
+    if (running_ || !plotArea_->Geometry().contains(event->pos())) {
         QWidget::contextMenuEvent(event);
         return;
     }
@@ -341,7 +307,7 @@ void TForm1::BeginRun()
     qApp->installEventFilter(this);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     canvas_.SetDeferred(true);
-    progressPosition_ = ProgressBar1->value();
+    progressPosition_ = progressBar_->value();
     for (const Readout readout : {Readout::Omega, Readout::Theta}) {
         const int i = static_cast<int>(readout);
         setReadoutText_[i] = repaintedReadoutText_[i] = ReadoutFor(readout)->text();
@@ -357,7 +323,7 @@ void TForm1::EndRun()
     canvas_.SetDeferred(false);
     for (const Readout readout : {Readout::Omega, Readout::Theta})
         ReadoutFor(readout)->SetProgramText(setReadoutText_[static_cast<int>(readout)]);
-    ProgressBar1->setValue(progressPosition_);
+    progressBar_->setValue(progressPosition_);
     if (quitAfterRun_) {
         heldInput_.clear();
         QCoreApplication::quit();  // the close box during a run: as "Exit"
@@ -446,9 +412,9 @@ void TForm1::PresentFrame()
             region += edit->geometry();
         }
     }
-    if (ProgressBar1->value() != progressPosition_) {
-        ProgressBar1->setValue(progressPosition_);
-        region += ProgressBar1->geometry();
+    if (progressBar_->value() != progressPosition_) {
+        progressBar_->setValue(progressPosition_);
+        region += progressBar_->geometry();
     }
     // One synchronous repaint of everything that changed; then the window
     // system's events, of which the filter lets only Escape and the close
@@ -472,7 +438,7 @@ void TForm1::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.fillRect(event->rect(), kWindowColor);
+    painter.fillRect(event->rect(), ToQColor(kWindowColor));
     for (QObject* child : children()) {
         if (auto* label = qobject_cast<SurfaceLabel*>(child))
             label->Paint(painter);
@@ -499,8 +465,8 @@ void TForm1::FitOuterGeometry()
     const QSize frame = frameGeometry().size() - size();
     if (frame.width() <= 0 && frame.height() <= 0)
         return;
-    resize(QSize(kOuterWidth, kOuterHeight) - frame);
-    move(kOuterLeft, kOuterTop);
+    resize(QSize(kOuterBox.width, kOuterBox.height) - frame);
+    move(kOuterBox.left, kOuterBox.top);
 }
 
 void TForm1::ReadDecimalSeparator()
@@ -521,7 +487,7 @@ std::string TForm1::DecimalSeparator() const { return decimalSeparator_; }
 
 PlotCanvas& TForm1::Canvas() { return canvas_; }
 
-ReadoutEdit* TForm1::ReadoutFor(Readout readout) const { return readout == Readout::Omega ? MaskEdit2 : MaskEdit3; }
+ReadoutEdit* TForm1::ReadoutFor(Readout readout) const { return readouts_[static_cast<std::size_t>(readout)]; }
 
 void TForm1::RepaintReadout(Readout readout)
 {
@@ -543,14 +509,14 @@ void TForm1::SetReadoutText(Readout readout, const std::string& text)
     setReadoutText_[static_cast<int>(readout)] = QString::fromStdString(text);
 }
 
-void TForm1::SetProgressMinimum(int minimum) { ProgressBar1->setMinimum(minimum); }
+void TForm1::SetProgressMinimum(int minimum) { progressBar_->setMinimum(minimum); }
 
-void TForm1::SetProgressMaximum(int maximum) { ProgressBar1->setMaximum(maximum); }
+void TForm1::SetProgressMaximum(int maximum) { progressBar_->setMaximum(maximum); }
 
 void TForm1::SetProgressPosition(int position)
 {
     if (!running_) {
-        ProgressBar1->setValue(position);
+        progressBar_->setValue(position);
         return;
     }
     // Called on every step; the position changes a hundred times a run.

@@ -13,23 +13,22 @@
 
 #include "pendulum/sim/sampling_loop.h"
 #include "plot/raster_canvas.h"
+#include "plot/window_layout.h"
 #include "run/run_window.h"
 #include "ui/windowcanvas.h"
 
 class QContextMenuEvent;
 class QLineEdit;
 class QProgressBar;
-class QPushButton;
 
 namespace pendulum {
 
 class ReadoutEdit;
-class SurfaceLabel;
 class SurfaceShape;
 
 // The main window: nine parameter fields, two read-outs, a progress bar, the
 // plotting area and the "Run", "Clear" and "Exit" buttons at fixed pixel
-// positions. What runs draw is kept on a raster layer over the window's
+// positions, as the layout table (plot/window_layout.h) has them. What runs draw is kept on a raster layer over the window's
 // background, so that a repaint shows it again; only "Clear" wipes it.
 // Closing the window ends the program like "Exit": it is the application's
 // only window, and the application quits when its last window closes.
@@ -37,11 +36,6 @@ class TForm1 : public QWidget, public RunWindow {
     Q_OBJECT
 
 public:
-    static constexpr int kOuterLeft = -4;
-    static constexpr int kOuterTop = -4;
-    static constexpr int kOuterWidth = 1032;
-    static constexpr int kOuterHeight = 776;
-
     // What "Run" performs on the window: RunSimulation, unless a test puts
     // another command in its place.
     using RunCommand = std::function<void(TForm1& window)>;
@@ -57,8 +51,6 @@ public:
     ~TForm1() override;
 
     void SetRunCommand(RunCommand command);
-
-    static QString Caption();
 
     FieldTexts ReadFieldTexts() const override;
     std::string DecimalSeparator() const override;
@@ -102,7 +94,8 @@ protected:
 
 private:
     void CreateControls();
-    void SetTabOrder();
+    // Returns the control when it is a widget.
+    QWidget* CreateControl(const LayoutControl& control);
     void ReadDecimalSeparator();
     void FitOuterGeometry();
     ReadoutEdit* ReadoutFor(Readout readout) const;
@@ -118,38 +111,11 @@ private:
     void ChooseAndSavePlot();
     void ChooseAndSavePoints();
 
-    // In the order of the stored layout's declarations.
-    QLineEdit* Edit1 = nullptr;
-    SurfaceLabel* Label3 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    SurfaceLabel* Label7 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    SurfaceLabel* Label9 = nullptr;
-    QLineEdit* Edit4 = nullptr;
-    SurfaceLabel* Label10 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button4 = nullptr;
-    SurfaceLabel* Label11 = nullptr;
-    SurfaceLabel* Label14 = nullptr;
-    SurfaceShape* Shape22 = nullptr;
-    SurfaceLabel* Label16 = nullptr;
-    QLineEdit* Edit10 = nullptr;
-    SurfaceLabel* Label17 = nullptr;
-    ReadoutEdit* MaskEdit2 = nullptr;
-    ReadoutEdit* MaskEdit3 = nullptr;
-    SurfaceLabel* Label1 = nullptr;
-    QPushButton* Button5 = nullptr;
-    SurfaceLabel* Label23 = nullptr;
-    QLineEdit* Edit6 = nullptr;
-    SurfaceLabel* Label25 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QLineEdit* Edit7 = nullptr;
-    SurfaceLabel* Label2 = nullptr;
-    QLineEdit* Edit8 = nullptr;
-    SurfaceLabel* Label4 = nullptr;
-    QLineEdit* Edit5 = nullptr;
-    SurfaceLabel* Label5 = nullptr;
-
+    // The controls the window acts on, as the layout table creates them.
+    SurfaceShape* plotArea_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    std::array<ReadoutEdit*, 2> readouts_{};  // by Readout
+    QWidget* firstInTabOrder_ = nullptr;
     // The nine edit fields in reading order, as the field table names them.
     std::array<QLineEdit*, kFieldCount> fieldsInReadingOrder_{};
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "pendulum/sim/run_fields.h"
+#include "web/page_json.h"
 #include "web/page_window.h"
 
 // clang-format off
@@ -107,17 +107,14 @@ extern "C" {
 // The fields' window names and default texts in reading order, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* pendulum_fields()
 {
-    static const std::string json = [] {
-        std::string text = "[";
-        for (const pendulum::RunField& field : pendulum::kRunFields) {
-            if (text.size() > 1)
-                text += ",";
-            // Names and defaults are plain ASCII without quotes.
-            text += "{\"control\":\"" + std::string(field.control) + "\",\"defaultText\":\"" +
-                    std::string(field.defaultText) + "\"}";
-        }
-        return text + "]";
-    }();
+    static const std::string json = pendulum::FieldsJson();
+    return json.c_str();
+}
+
+// The window's layout as the page builds it, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* pendulum_layout()
+{
+    static const std::string json = pendulum::LayoutJson();
     return json.c_str();
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "pendulum/sim/extended.h"
+#include "pendulum/sim/plot_area.h"
 #include "plot/line_pixels.h"
-#include "plot/window_geometry.h"
 
 namespace pendulum {
 
@@ -16,17 +16,17 @@ constexpr std::size_t kBytesPerPixel = 4;
 
 PlotAreaCanvas::PlotAreaCanvas(TextInk& textInk)
     : textInk_(textInk)
-    , pixels_(static_cast<std::size_t>(kPlotAreaWidth) * kPlotAreaHeight * kBytesPerPixel)
+    , pixels_(static_cast<std::size_t>(kPlotArea.width) * kPlotArea.height * kBytesPerPixel)
 {
     Clear();
 }
 
 void PlotAreaCanvas::Clear()
 {
-    for (std::int32_t y = 0; y < kPlotAreaHeight; ++y) {
-        for (std::int32_t x = 0; x < kPlotAreaWidth; ++x) {
-            const bool border = x == 0 || y == 0 || x == kPlotAreaWidth - 1 || y == kPlotAreaHeight - 1;
-            Put(x, y, border ? kBlack : kYellow);
+    for (std::int32_t y = 0; y < kPlotArea.height; ++y) {
+        for (std::int32_t x = 0; x < kPlotArea.width; ++x) {
+            const bool border = x == 0 || y == 0 || x == kPlotArea.width - 1 || y == kPlotArea.height - 1;
+            Put(x, y, border ? kPlotBorderColor : kPlotAreaColor);
         }
     }
     textCells_.clear();
@@ -40,10 +40,11 @@ void PlotAreaCanvas::Adopt(std::span<const std::uint8_t> pixels)
 
 void PlotAreaCanvas::Put(std::int64_t areaX, std::int64_t areaY, Rgb color)
 {
-    if (areaX < 0 || areaY < 0 || areaX >= kPlotAreaWidth || areaY >= kPlotAreaHeight)
+    if (areaX < 0 || areaY < 0 || areaX >= kPlotArea.width || areaY >= kPlotArea.height)
         return;
     std::uint8_t* pixel =
-        &pixels_[(static_cast<std::size_t>(areaY) * kPlotAreaWidth + static_cast<std::size_t>(areaX)) * kBytesPerPixel];
+        &pixels_[(static_cast<std::size_t>(areaY) * kPlotArea.width + static_cast<std::size_t>(areaX)) *
+                 kBytesPerPixel];
     pixel[0] = color.red;
     pixel[1] = color.green;
     pixel[2] = color.blue;
@@ -58,25 +59,26 @@ void PlotAreaCanvas::MovePenTo(std::int32_t x, std::int32_t y)
 
 void PlotAreaCanvas::LineTo(std::int32_t x, std::int32_t y)
 {
-    ForEachLinePixel(std::int64_t{x_} - kPlotAreaLeft, std::int64_t{y_} - kPlotAreaTop, std::int64_t{x} - kPlotAreaLeft,
-                     std::int64_t{y} - kPlotAreaTop, kPlotAreaWidth, kPlotAreaHeight,
-                     [this](int px, int py) { Put(px, py, pen_); });
+    ForEachLinePixel(std::int64_t{x_} - kPlotArea.left, std::int64_t{y_} - kPlotArea.top,
+                     std::int64_t{x} - kPlotArea.left, std::int64_t{y} - kPlotArea.top, kPlotArea.width,
+                     kPlotArea.height, [this](int px, int py) { Put(px, py, pen_); });
     MovePenTo(x, y);
 }
 
 void PlotAreaCanvas::DrawTextAt(std::int32_t x, std::int32_t y, std::string_view text)
 {
     const std::int32_t width = textInk_.Width(text);
-    const std::int64_t left = std::int64_t{x} - kPlotAreaLeft;
-    const std::int64_t top = std::int64_t{y} - kPlotAreaTop;
-    if (width > 0 && left + width > 0 && left < kPlotAreaWidth && top + kTextCellHeight > 0 && top < kPlotAreaHeight) {
+    const std::int64_t left = std::int64_t{x} - kPlotArea.left;
+    const std::int64_t top = std::int64_t{y} - kPlotArea.top;
+    if (width > 0 && left + width > 0 && left < kPlotArea.width && top + kTextCellHeight > 0 &&
+        top < kPlotArea.height) {
         ink_.assign(static_cast<std::size_t>(width) * kTextCellHeight, 0);
         textInk_.Draw(text, width, ink_);
         for (std::int32_t row = 0; row < kTextCellHeight; ++row) {
             for (std::int32_t column = 0; column < width; ++column) {
                 const bool inked = ink_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
                                         static_cast<std::size_t>(column)] != 0;
-                Put(left + column, top + row, inked ? kBlack : brush_);
+                Put(left + column, top + row, inked ? kPlotTextColor : brush_);
             }
         }
         // Every run draws the frame twice, mostly in the same places.
@@ -89,7 +91,7 @@ void PlotAreaCanvas::DrawTextAt(std::int32_t x, std::int32_t y, std::string_view
 
 void PlotAreaCanvas::SetPixel(std::int32_t x, std::int32_t y, Rgb color)
 {
-    Put(std::int64_t{x} - kPlotAreaLeft, std::int64_t{y} - kPlotAreaTop, color);
+    Put(std::int64_t{x} - kPlotArea.left, std::int64_t{y} - kPlotArea.top, color);
 }
 
 }  // namespace pendulum

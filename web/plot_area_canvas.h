@@ -34,7 +34,7 @@ public:
     // Takes over pixels that an earlier canvas showed; ignored unless they
     // are a whole area.
     void Adopt(std::span<const std::uint8_t> pixels);
-    // kPlotAreaWidth x kPlotAreaHeight pixels, 4 bytes each, row by row.
+    // kPlotArea.width x kPlotArea.height pixels, 4 bytes each, row by row.
     std::span<const std::uint8_t> Pixels() const { return pixels_; }
 
     struct TextCell {
@@ -63,7 +63,7 @@ private:
     std::vector<TextCell> textCells_;
     std::vector<std::uint8_t> ink_;
     Rgb pen_ = kBlack;
-    Rgb brush_ = {255, 255, 255};
+    Rgb brush_ = kWhite;
     std::int32_t x_ = 0;
     std::int32_t y_ = 0;
 };

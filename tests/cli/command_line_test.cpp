@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "cli/command_table.h"
+#include "tests/support/param_names.h"
 
 namespace pendulum {
 namespace {
@@ -76,6 +77,7 @@ TEST(PlotOptionsTest, ReadsOutputsSeparatorAndHelp)
 }
 
 struct UsageCase {
+    const char* name;
     std::vector<std::string> arguments;
     const char* named;
 };
@@ -93,19 +95,27 @@ TEST_P(PlotOptionsUsageTest, RejectsWithAMessageNamingTheCulprit)
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, PlotOptionsUsageTest,
-    ::testing::Values(UsageCase{{"--bogus"}, "'--bogus'"}, UsageCase{{"--bogus=1"}, "'--bogus'"},
-                      UsageCase{{"--step"}, "'--step'"}, UsageCase{{"stray"}, "'stray'"}, UsageCase{{"-x"}, "'-x'"},
-                      UsageCase{{"--png", "a.png", "--step-count"}, "'--step-count'"}, UsageCase{{"--csv"}, "'--csv'"},
-                      UsageCase{{"--png="}, "'--png'"}, UsageCase{{"--decimal-separator", ""}, "'--decimal-separator'"},
-                      UsageCase{{"--decimal-separator", ".,"}, "'--decimal-separator'"},
+    ::testing::Values(UsageCase{"unknownOption", {"--bogus"}, "'--bogus'"},
+                      UsageCase{"unknownOptionWithValue", {"--bogus=1"}, "'--bogus'"},
+                      UsageCase{"shortenedOption", {"--step"}, "'--step'"},
+                      UsageCase{"strayArgument", {"stray"}, "'stray'"}, UsageCase{"singleDashOption", {"-x"}, "'-x'"},
+                      UsageCase{"lastValueMissing", {"--png", "a.png", "--step-count"}, "'--step-count'"},
+                      UsageCase{"csvWithoutFile", {"--csv"}, "'--csv'"}, UsageCase{"emptyPng", {"--png="}, "'--png'"},
+                      UsageCase{"emptySeparator", {"--decimal-separator", ""}, "'--decimal-separator'"},
+                      UsageCase{"twoCharacterSeparator", {"--decimal-separator", ".,"}, "'--decimal-separator'"},
                       // a separator that could be part of a number
-                      UsageCase{{"--decimal-separator", "1"}, "'1'"}, UsageCase{{"--decimal-separator", "-"}, "'-'"},
-                      UsageCase{{"--decimal-separator", " "}, "' '"}, UsageCase{{"--decimal-separator", "e"}, "'e'"},
+                      UsageCase{"digitSeparator", {"--decimal-separator", "1"}, "'1'"},
+                      UsageCase{"minusSeparator", {"--decimal-separator", "-"}, "'-'"},
+                      UsageCase{"spaceSeparator", {"--decimal-separator", " "}, "' '"},
+                      UsageCase{"exponentSeparator", {"--decimal-separator", "e"}, "'e'"},
                       // "--" ends the options; nothing may follow it
-                      UsageCase{{"--", "--step-count", "10"}, "'--step-count'"},
+                      UsageCase{"optionAfterEnd", {"--", "--step-count", "10"}, "'--step-count'"},
                       // the window's plotting area has one size and one format
-                      UsageCase{{"--svg", "a.svg"}, "'--svg'"}, UsageCase{{"--pdf=a.pdf"}, "'--pdf'"},
-                      UsageCase{{"--size", "900x650"}, "'--size'"}, UsageCase{{"--size"}, "'--size'"}));
+                      UsageCase{"svgOfPlainRun", {"--svg", "a.svg"}, "'--svg'"},
+                      UsageCase{"pdfOfPlainRun", {"--pdf=a.pdf"}, "'--pdf'"},
+                      UsageCase{"sizeOfPlainRun", {"--size", "900x650"}, "'--size'"},
+                      UsageCase{"sizeWithoutValue", {"--size"}, "'--size'"}),
+    CaseName());
 
 TEST(PlotOptionsTest, FigureSizeIsWidthByHeightInPixelsWithinLimits)
 {

@@ -8,11 +8,13 @@
 
 #include "cli/json_text.h"
 #include "run/csv_rows.h"
+#include "tests/support/param_names.h"
 
 namespace pendulum {
 namespace {
 
 struct JsonCase {
+    const char* name;
     std::string bytes;
     std::string json;
 };
@@ -25,21 +27,25 @@ TEST_P(JsonStringTest, EscapesAndRepairs) { EXPECT_EQ(JsonString(GetParam().byte
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, JsonStringTest,
-    ::testing::Values(JsonCase{"", R"("")"},
-                      JsonCase{"'abc' is not a valid floating point value.",
-                               R"("'abc' is not a valid floating point value.")"},
-                      JsonCase{"a\"b\\c/", R"("a\"b\\c/")"}, JsonCase{"\t\n\r\b\f", R"("\t\n\r\b\f")"},
-                      JsonCase{std::string("\x01\x1f\x7f\0x", 5), R"("\u0001\u001f\u007f\u0000x")"},
-                      // Valid UTF-8 passes unchanged, two to four bytes.
-                      JsonCase{"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
-                      // Each byte outside valid UTF-8 becomes U+FFFD: a stray continuation,
-                      // a lone lead byte, a cut sequence at the end, an overlong form, a
-                      // surrogate, a code point beyond U+10FFFF.
-                      JsonCase{"a\x80z", "\"a\xef\xbf\xbdz\""}, JsonCase{"\xff", "\"\xef\xbf\xbd\""},
-                      JsonCase{"\xe2\x82", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
-                      JsonCase{"\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
-                      JsonCase{"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
-                      JsonCase{"\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""}));
+    ::testing::Values(
+        JsonCase{"empty", "", R"("")"},
+        JsonCase{"plainMessage", "'abc' is not a valid floating point value.",
+                 R"("'abc' is not a valid floating point value.")"},
+        JsonCase{"quoteBackslashSlash", "a\"b\\c/", R"("a\"b\\c/")"},
+        JsonCase{"shortEscapes", "\t\n\r\b\f", R"("\t\n\r\b\f")"},
+        JsonCase{"otherControls", std::string("\x01\x1f\x7f\0x", 5), R"("\u0001\u001f\u007f\u0000x")"},
+        // Valid UTF-8 passes unchanged, two to four bytes.
+        JsonCase{"validUtf8", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+        // Each byte outside valid UTF-8 becomes U+FFFD: a stray continuation,
+        // a lone lead byte, a cut sequence at the end, an overlong form, a
+        // surrogate, a code point beyond U+10FFFF.
+        JsonCase{"strayContinuation", "a\x80z", "\"a\xef\xbf\xbdz\""},
+        JsonCase{"loneLeadByte", "\xff", "\"\xef\xbf\xbd\""},
+        JsonCase{"cutSequence", "\xe2\x82", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
+        JsonCase{"overlongForm", "\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""},
+        JsonCase{"surrogate", "\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},
+        JsonCase{"beyondU10FFFF", "\xf4\x90\x80\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""}),
+    CaseName());
 
 TEST(JsonNumberTest, WritesTheShortestTextThatReadsBack)
 {

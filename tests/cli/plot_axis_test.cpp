@@ -29,19 +29,22 @@ struct TickCase {
 TEST(PlotAxisTest, TicksAreRoundNumbersOrMultiplesOfPi)
 {
     const TickCase cases[] = {
-        // theta as a section shows it, the ends exactly at +-pi as a double
-        {{-kPi, kPi}, true, {"-π", "-π/2", "0", "π/2", "π"}},
-        {{-kPi - 0.3, kPi + 0.3}, true, {"-π", "-π/2", "0", "π/2", "π"}},
+        // theta as a section shows it, the ends exactly at +-pi as a double;
+        // every minus a real one (U+2212), not a hyphen
+        {{-kPi, kPi}, true, {"−π", "−π/2", "0", "π/2", "π"}},
+        {{-kPi - 0.3, kPi + 0.3}, true, {"−π", "−π/2", "0", "π/2", "π"}},
         {{0, 2 * kPi}, true, {"0", "π/2", "π", "3π/2", "2π"}},
-        {{-1.6 * kPi, -0.4 * kPi}, true, {"-3π/2", "-π", "-π/2"}},
-        {{-10 * kPi, 10 * kPi}, true, {"-10π", "-5π", "0", "5π", "10π"}},
+        {{-1.6 * kPi, -0.4 * kPi}, true, {"−3π/2", "−π", "−π/2"}},
+        {{-10 * kPi, 10 * kPi}, true, {"−10π", "−5π", "0", "5π", "10π"}},
         // too short for two multiples of pi/2: round numbers instead
         {{0, 1}, true, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
-        {{-0.3, 0.3}, false, {"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3"}},
+        {{-0.3, 0.3}, false, {"−0.3", "−0.2", "−0.1", "0", "0.1", "0.2", "0.3"}},
         {{-0.07, 1.33}, false, {"0", "0.2", "0.4", "0.6", "0.8", "1", "1.2"}},
         {{1.0, 1.5}, false, {"1", "1.1", "1.2", "1.3", "1.4", "1.5"}},
-        {{-3, 3}, false, {"-3", "-2", "-1", "0", "1", "2", "3"}},
+        {{-3, 3}, false, {"−3", "−2", "−1", "0", "1", "2", "3"}},
         {{0, 3000}, false, {"0", "500", "1000", "1500", "2000", "2500", "3000"}},
+        // a minus in the exponent too
+        {{-3e-5, 3e-5}, false, {"−3e−05", "−2e−05", "−1e−05", "0", "1e−05", "2e−05", "3e−05"}},
     };
     for (const TickCase& test : cases) {
         const std::vector<AxisTick> ticks = AxisTicks(test.range, test.atPi);

@@ -1,6 +1,7 @@
 // The study commands' figures as a user writes them for a paper: the same
 // picture as PNG, SVG and PDF, markers that show at any density, theta in
-// multiples of pi, and files written as safely as every other output.
+// multiples of pi, lettering as in print, a PDF that names itself, and files
+// written as safely as every other output.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -34,12 +35,15 @@ const QStringList kShortLyapunov =
     QStringLiteral("lyapunov --drive-frequency 0.6666666666666667 --skip-periods 10 --periods 40").split(' ');
 
 // What an SVG file holds for a reader: its root's view box, its title and
-// every text drawn, in order.
+// every text drawn, in order. A text that changes script (Greek letters in
+// Latin words) comes in one piece per script.
 struct SvgContent {
     QString viewBox;
     QString title;
     QStringList texts;
     bool valid = false;
+
+    bool Shows(const QString& text) const { return texts.join(QString()).contains(text); }
 };
 
 SvgContent ReadSvg(const QByteArray& bytes)
@@ -109,7 +113,7 @@ TEST_F(StudyFigures, PngSvgAndPdfAreWrittenAtTheSizeAsked)
     // The title line is drawn as text, and names the figure.
     EXPECT_FALSE(svg.title.isEmpty());
     EXPECT_TRUE(svg.texts.contains(svg.title)) << svg.texts.join('|').toStdString();
-    EXPECT_TRUE(svg.texts.contains("theta (rad)"));
+    EXPECT_TRUE(svg.Shows("θ (rad)")) << svg.texts.join('|').toStdString();
 
     const QByteArray pdf = Read("f.pdf");
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
@@ -154,7 +158,7 @@ TEST_F(StudyFigures, OnlyAThetaAxisHasTicksAtMultiplesOfPi)
         ASSERT_TRUE(svg.valid);
         const QString texts = '|' + svg.texts.join('|') + '|';
         if (atPi)
-            EXPECT_TRUE(texts.contains("|-π|-π/2|0|π/2|π|")) << texts.toStdString();
+            EXPECT_TRUE(texts.contains("|−π|−π/2|0|π/2|π|")) << texts.toStdString();
         else
             EXPECT_FALSE(texts.contains(QStringLiteral("π"))) << texts.toStdString();
     }
@@ -170,15 +174,89 @@ TEST_F(StudyFigures, LyapunovDrawsAConnectedLineEndingInItsValue)
     std::vector<bool> inked(static_cast<std::size_t>(png.width()), false);
     ASSERT_GT(CountInk(png, 0, -1, &inked), 0);
     // Forty estimates over some 800 columns: as dots they would leave gaps.
+    // Only over the first periods, before the estimate settles, may the line
+    // leave the box.
     const auto first = std::find(inked.begin(), inked.end(), true);
     const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
     EXPECT_GT(last - first, png.width() / 2);
-    EXPECT_EQ(std::find(first, last, false), last)
-        << "gap at column " << (std::find(first, last, false) - inked.begin());
+    const auto settled = last - png.width() / 2;
+    EXPECT_EQ(std::find(settled, last, false), last)
+        << "gap at column " << (std::find(settled, last, false) - inked.begin());
 
     const double largest = result.Summary()["largest"].toDouble();
     const SvgContent svg = ReadSvg(Read("f.svg"));
-    EXPECT_TRUE(svg.texts.contains(QString::number(largest, 'g', 4))) << svg.texts.join('|').toStdString();
+    EXPECT_TRUE(svg.texts.contains(QString::number(largest, 'g', 4).replace('-', QChar(0x2212))))
+        << svg.texts.join('|').toStdString();
+}
+
+TEST_F(StudyFigures, LabelsSayThetaAndOmegaAndMinusAsPrintDoes)
+{
+    const struct {
+        QStringList command;
+        QStringList labels;
+    } cases[] = {
+        {kFourPoints, {"θ (rad)", "ω (rad per unit of time)"}},
+        {QStringLiteral("sweep --sweep start-omega=-1:1:0.5 --skip-periods 1 --periods 2").split(' '),
+         {"starting value of ω", "ω at the section (rad per unit of time)"}},
+        // negative ticks on both axes, and in the legend's coordinates
+        {QStringLiteral("basin --force-amplitude 1.35 --x start-theta=-3.14159:3.14159:3 --y start-omega=-3:3:3 "
+                        "--skip-periods 5 --periods 5")
+             .split(' '),
+         {"starting value of θ", "starting value of ω"}},
+    };
+    for (const auto& [command, labels] : cases) {
+        const ToolResult result = RunTool(QStringList(command) << "--svg" << File("f.svg"));
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        const SvgContent svg = ReadSvg(Read("f.svg"));
+        ASSERT_TRUE(svg.valid);
+        for (const QString& label : labels)
+            EXPECT_TRUE(svg.Shows(label)) << label.toStdString() << " in " << svg.texts.join('|').toStdString();
+        EXPECT_TRUE(svg.texts.join('|').contains(QChar(0x2212))) << svg.texts.join('|').toStdString();
+        // The title is the run's description, as the CSV's header holds it.
+        for (const QString& text : svg.texts) {
+            if (text != svg.title) {
+                EXPECT_FALSE(text.contains("theta") || text.contains("omega")) << text.toStdString();
+                EXPECT_FALSE(text.contains('-')) << text.toStdString();
+            }
+        }
+    }
+}
+
+// A text of a PDF's document information, UTF-16 with its byte order mark
+// and with the three escapes of a literal string.
+QString PdfInformation(const QByteArray& pdf, const char* key)
+{
+    const QByteArray opening = QByteArray("/") + key + " (";
+    qsizetype at = pdf.indexOf(opening);
+    if (at < 0)
+        return QStringLiteral("<missing>");
+    QByteArray bytes;
+    for (at += opening.size(); at < pdf.size() && pdf[at] != ')'; ++at) {
+        if (pdf[at] == '\\')
+            ++at;
+        bytes += pdf[at];
+    }
+    if (!bytes.startsWith("\xfe\xff") || bytes.size() % 2 != 0)
+        return QStringLiteral("<not UTF-16>");
+    QString text;
+    for (qsizetype i = 2; i < bytes.size(); i += 2)
+        text += QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) << 8 |
+                                            static_cast<unsigned char>(bytes[i + 1])));
+    return text;
+}
+
+TEST_F(StudyFigures, APdfNamesItsTitleAndItsCreator)
+{
+    const ToolResult result = RunTool(QStringList(kFourPoints) << "--svg" << File("f.svg") << "--pdf" << File("f.pdf"));
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const QString title = ReadSvg(Read("f.svg")).title;
+    ASSERT_TRUE(title.startsWith("A = ")) << title.toStdString();
+    const QByteArray pdf = Read("f.pdf");
+    EXPECT_EQ(PdfInformation(pdf, "Title"), title);
+    EXPECT_EQ(PdfInformation(pdf, "Creator"), "pendulum-plot");
+    // The same in UTF-8, for the tools that read a file's text.
+    EXPECT_TRUE(pdf.contains("<rdf:li xml:lang=\"x-default\">" + title.toUtf8() + "</rdf:li>"));
+    EXPECT_TRUE(pdf.contains("<xmp:CreatorTool>pendulum-plot</xmp:CreatorTool>"));
 }
 
 TEST_F(StudyFigures, BadSizesAndFigureOptionsOfAPlainRunAreUsageErrors)

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "cli/terminal_text.h"
+#include "tests/support/param_names.h"
 
 namespace pendulum {
 namespace {
 
 struct TerminalCase {
+    const char* name;
     std::string text;
     std::string shown;
 };
@@ -20,17 +22,20 @@ TEST_P(TerminalSafeTextTest, EscapesWhatATerminalWouldActOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TerminalSafeTextTest,
-                         testing::Values(TerminalCase{"'1.5x' is not a valid floating point value",
+                         testing::Values(TerminalCase{"plainMessage", "'1.5x' is not a valid floating point value",
                                                       "'1.5x' is not a valid floating point value"},
                                          // a colour change and a window-title sequence
-                                         TerminalCase{"'\x1b[31mred' x", "'\\x1b[31mred' x"},
-                                         TerminalCase{"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
-                                         TerminalCase{std::string("a\0b\n\x7f", 5), "a\\x00b\\x0a\\x7f"},
+                                         TerminalCase{"colourChange", "'\x1b[31mred' x", "'\\x1b[31mred' x"},
+                                         TerminalCase{"windowTitle", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
+                                         TerminalCase{"controlBytes", std::string("a\0b\n\x7f", 5),
+                                                      "a\\x00b\\x0a\\x7f"},
                                          // the C1 CSI in UTF-8, and printable UTF-8 kept as it is
-                                         TerminalCase{"\xc2\x9b"
+                                         TerminalCase{"c1ControlInUtf8",
+                                                      "\xc2\x9b"
                                                       "2J",
                                                       "\\xc2\\x9b2J"},
-                                         TerminalCase{"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}));
+                                         TerminalCase{"printableUtf8", "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}),
+                         CaseName());
 
 }  // namespace
 }  // namespace pendulum

@@ -6,6 +6,7 @@
 
 #include "pendulum/sim/run_errors.h"
 #include "plot/plot_frame.h"
+#include "tests/support/param_names.h"
 #include "tests/support/recording_canvas.h"
 
 namespace pendulum {
@@ -123,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaledRows{-1, {428, 237, 524, 141, 620, 45}, {614, 518, 422}, {244, 148, 51}},
                       ScaledRows{0.5, {285, 380, 237, 428, 189, 476}, {183, 231, 279}, {377, 425, 473}},
                       // 333 - 382.758... truncates toward zero to -49.
-                      ScaledRows{2, {141, 524, -49, 715, -241, 907}, {-247, -55, 135}, {510, 702, 896}}));
+                      ScaledRows{2, {141, 524, -49, 715, -241, 907}, {-247, -55, 135}, {510, 702, 896}}),
+    [](const ::testing::TestParamInfo<ScaledRows>& info) { return "scale_" + NumberName(info.param.verticalScale); });
 
 TEST(PlotFrameTest, PassesTheLowThirtyTwoBitsOfARowBeyondThirtyTwoBits)
 {

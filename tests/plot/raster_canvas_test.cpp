@@ -9,7 +9,8 @@
 #include "plot/plot_area_image.h"
 #include "plot/plot_frame.h"
 #include "plot/raster_canvas.h"
-#include "plot/window_geometry.h"
+#include "plot/window_layout.h"
+#include "tests/support/param_names.h"
 
 namespace pendulum {
 namespace {
@@ -40,6 +41,7 @@ TEST(RasterCanvasTest, StartsTransparent)
 }
 
 struct LineCase {
+    const char* name;
     QPoint from;
     QPoint to;
     std::vector<QPoint> pixels;
@@ -64,30 +66,34 @@ TEST_P(RasterLineTest, PaintsTheRunWithoutItsEndPixel)
         EXPECT_EQ(canvas.Image().pixel(pixel), kRedPixel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, RasterLineTest,
-                         ::testing::Values(LineCase{{2, 3}, {6, 3}, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
-                                           LineCase{{6, 3}, {2, 3}, {{3, 3}, {4, 3}, {5, 3}, {6, 3}}},
-                                           LineCase{{4, 1}, {4, 4}, {{4, 1}, {4, 2}, {4, 3}}},
-                                           LineCase{{4, 4}, {4, 4}, {}},
-                                           LineCase{{1, 1}, {4, 4}, {{1, 1}, {2, 2}, {3, 3}}},
-                                           // One pixel per column on a shallow slope, one per row on a steep one.
-                                           LineCase{{0, 0}, {4, 2}, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},
-                                           LineCase{{0, 0}, {2, 4}, {{0, 0}, {1, 1}, {1, 2}, {2, 3}}},
-                                           // Clipped at the image's edges, on both axes.
-                                           LineCase{{-3, 2}, {3, 2}, {{0, 2}, {1, 2}, {2, 2}}},
-                                           LineCase{{10, 9}, {14, 9}, {{10, 9}, {11, 9}}},
-                                           LineCase{{11, -2147483647 - 1},
-                                                    {11, 2147483647},
-                                                    [] {
-                                                        std::vector<QPoint> column;
-                                                        for (int y = 0; y < 10; ++y)
-                                                            column.emplace_back(11, y);
-                                                        return column;
-                                                    }()},
-                                           // Rows and columns far outside, as the frame passes them at huge
-                                           // scales: nothing painted, and no time spent walking the line.
-                                           LineCase{{388, -979030592}, {394, -979030592}, {}},
-                                           LineCase{{-2147483647 - 1, -2147483647 - 1}, {2147483647, -5}, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RasterLineTest,
+    ::testing::Values(LineCase{"rightward", {2, 3}, {6, 3}, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
+                      LineCase{"leftward", {6, 3}, {2, 3}, {{3, 3}, {4, 3}, {5, 3}, {6, 3}}},
+                      LineCase{"downward", {4, 1}, {4, 4}, {{4, 1}, {4, 2}, {4, 3}}},
+                      LineCase{"toItsStart", {4, 4}, {4, 4}, {}},
+                      LineCase{"diagonal", {1, 1}, {4, 4}, {{1, 1}, {2, 2}, {3, 3}}},
+                      // One pixel per column on a shallow slope, one per row on a steep one.
+                      LineCase{"shallow", {0, 0}, {4, 2}, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},
+                      LineCase{"steep", {0, 0}, {2, 4}, {{0, 0}, {1, 1}, {1, 2}, {2, 3}}},
+                      // Clipped at the image's edges, on both axes.
+                      LineCase{"fromLeftOfTheImage", {-3, 2}, {3, 2}, {{0, 2}, {1, 2}, {2, 2}}},
+                      LineCase{"pastTheRightEdge", {10, 9}, {14, 9}, {{10, 9}, {11, 9}}},
+                      LineCase{"columnThroughTheWholeRange",
+                               {11, -2147483647 - 1},
+                               {11, 2147483647},
+                               [] {
+                                   std::vector<QPoint> column;
+                                   column.reserve(10);
+                                   for (int y = 0; y < 10; ++y)
+                                       column.emplace_back(11, y);
+                                   return column;
+                               }()},
+                      // Rows and columns far outside, as the frame passes them at huge
+                      // scales: nothing painted, and no time spent walking the line.
+                      LineCase{"farAbove", {388, -979030592}, {394, -979030592}, {}},
+                      LineCase{"farAboveAndAcross", {-2147483647 - 1, -2147483647 - 1}, {2147483647, -5}, {}}),
+    CaseName());
 
 TEST(RasterCanvasTest, LineToLeavesTheEndAsTheCurrentPosition)
 {

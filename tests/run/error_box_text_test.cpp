@@ -4,11 +4,13 @@
 #include <string>
 
 #include "run/error_box_text.h"
+#include "tests/support/param_names.h"
 
 namespace pendulum {
 namespace {
 
 struct BoxCase {
+    const char* name;
     const char* message;
     const char* shown;
 };
@@ -24,13 +26,16 @@ TEST_P(ErrorBoxTextTest, AppendsAFullStopAfterCharactersAboveIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ErrorBoxTextTest,
-    ::testing::Values(BoxCase{"Invalid floating point operation", "Invalid floating point operation."},
-                      BoxCase{"'abc' is not a valid floating point value",
+    ::testing::Values(BoxCase{"letter", "Invalid floating point operation", "Invalid floating point operation."},
+                      BoxCase{"letterAfterQuotes", "'abc' is not a valid floating point value",
                               "'abc' is not a valid floating point value."},
-                      BoxCase{"ends in 7", "ends in 7."}, BoxCase{"ends in /", "ends in /."},
-                      BoxCase{"ends in \xc3\xa9", "ends in \xc3\xa9."}, BoxCase{"already.", "already."},
-                      BoxCase{"quoted '", "quoted '"}, BoxCase{"blank ", "blank "}, BoxCase{"bang!", "bang!"},
-                      BoxCase{"(closed)", "(closed)"}, BoxCase{"minus -", "minus -"}, BoxCase{"", ""}));
+                      BoxCase{"digit", "ends in 7", "ends in 7."}, BoxCase{"slash", "ends in /", "ends in /."},
+                      BoxCase{"letterBeyondAscii", "ends in \xc3\xa9", "ends in \xc3\xa9."},
+                      BoxCase{"fullStop", "already.", "already."}, BoxCase{"quote", "quoted '", "quoted '"},
+                      BoxCase{"space", "blank ", "blank "}, BoxCase{"exclamationMark", "bang!", "bang!"},
+                      BoxCase{"parenthesis", "(closed)", "(closed)"}, BoxCase{"minus", "minus -", "minus -"},
+                      BoxCase{"empty", "", ""}),
+    CaseName());
 
 }  // namespace
 }  // namespace pendulum

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run/real_to_text.h"
+#include "tests/support/param_names.h"
 
 namespace pendulum {
 namespace {
@@ -18,6 +19,13 @@ struct TextCase {
 void PrintTo(const TextCase& c, std::ostream* out) { *out << c.text; }
 
 class RealToTextTableTest : public ::testing::TestWithParam<TextCase> {};
+
+// A case by the number it writes.
+template <typename Case>
+std::string ValueName(const ::testing::TestParamInfo<Case>& info)
+{
+    return NumberName(info.param.value);
+}
 
 TEST_P(RealToTextTableTest, WritesTheTextAndTheReadoutShowsItsFirstFiveCharacters)
 {
@@ -33,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(ReadoutTable, RealToTextTableTest,
                                            TextCase{0, "0", "0    "}, TextCase{-0.0, "0", "0    "},
                                            TextCase{1234.5, "1234.5", "1234."}, TextCase{-12345.6, "-12345.6", "-1234"},
                                            TextCase{0.0001, "0.0001", "0.000"}, TextCase{0.00002, "2E-5", "2E-5 "},
-                                           TextCase{-0.0000153, "-1.53E-5", "-1.53"}, TextCase{1e15, "1E15", "1E15 "}));
+                                           TextCase{-0.0000153, "-1.53E-5", "-1.53"}, TextCase{1e15, "1E15", "1E15 "}),
+                         ValueName<TextCase>);
 
 struct FormCase {
     double value;
@@ -62,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{1e-300, "1E-300"}, FormCase{1.5e300, "1.5E300"}, FormCase{5e-324, "4.94065645841247E-324"},
         // Fixed with fewer digits than the exponent: filled with zeros.
         FormCase{12000, "12000"}, FormCase{0.6666666, "0.6666666"}, FormCase{21.574406764623994, "21.574406764624"},
-        FormCase{0.82001760053593931, "0.820017600535939"}));
+        FormCase{0.82001760053593931, "0.820017600535939"}),
+    ValueName<FormCase>);
 
 INSTANTIATE_TEST_SUITE_P(Rounding, RealToTextFormTest,
                          ::testing::Values(
@@ -77,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Rounding, RealToTextFormTest,
                              FormCase{0.1 + 0.2, "0.3"},
                              // 1.56308045020871499986 is 1.56308045020871500 at 18 digits, whose
                              // 16th digit 5 then rounds up; rounding once to 15 digits would not.
-                             FormCase{1.563080450208715, "1.56308045020872"}));
+                             FormCase{1.563080450208715, "1.56308045020872"}),
+                         ValueName<FormCase>);
 
 TEST(RealToTextTest, WritesTheGivenSeparator)
 {

@@ -141,6 +141,15 @@ protected:
         record.onSampled = [this](const StepReport& report) { sampled.push_back(report); };
     }
 
+    // The real fields' default texts with a comma, and the comma to read them.
+    void UseCommaTexts()
+    {
+        window.separator = ",";
+        window.texts[2] = "0,6666666";
+        window.texts[4] = "2,00";
+        window.texts[5] = "1,5";
+    }
+
     std::string RunAndCatch()
     {
         try {
@@ -229,10 +238,7 @@ TEST_F(ShortRun, ReadoutsLagOneSampledStepBehind)
 
 TEST_F(ShortRun, CommaSeparatorReachesTheReadouts)
 {
-    window.separator = ",";
-    window.texts[2] = "0,6666666";
-    window.texts[4] = "2,00";
-    window.texts[5] = "1,5";
+    UseCommaTexts();
     ASSERT_EQ(RunAndCatch(), "");
     EXPECT_EQ(window.readoutText[0], RealToText(sampled.back().omega, ","));
     EXPECT_NE(window.readoutText[0].find(','), std::string::npos);
@@ -295,6 +301,34 @@ TEST_F(ShortRun, FailureMidRunKeepsWhatWasDrawnAndSkipsTheSecondFrame)
     ASSERT_TRUE(record.state.has_value());
     EXPECT_GT(record.state->omega, 9e16);
     EXPECT_EQ(record.reportCount, 56);
+}
+
+TEST_F(ShortRun, ParametersReadAlreadyRunAsTheirTexts)
+{
+    UseCommaTexts();
+    ASSERT_EQ(RunAndCatch(), "");
+    const std::vector<FakeWindow::Event> fromTexts = window.events;
+    const std::vector<StepReport> sampledFromTexts = sampled;
+
+    // Numbers where the texts were: the window's texts are no longer read,
+    // but its separator still writes the read-outs.
+    FakeWindow numbers;
+    numbers.separator = ",";
+    numbers.texts[0] = "not read";
+    RunParameters parameters = ReadRunParameters(window.texts, ",");
+    RunRecord numbersRecord;
+    RunSimulation(numbers, parameters, &numbersRecord);
+    ASSERT_EQ(numbers.events.size(), fromTexts.size());
+    for (std::size_t k = 0; k < fromTexts.size(); ++k) {
+        EXPECT_EQ(numbers.events[k].kind, fromTexts[k].kind) << k;
+        EXPECT_EQ(numbers.events[k].operation, fromTexts[k].operation) << k;
+        EXPECT_EQ(numbers.events[k].text, fromTexts[k].text) << k;
+        EXPECT_EQ(numbers.events[k].value, fromTexts[k].value) << k;
+    }
+    EXPECT_NE(numbers.readoutText[0].find(','), std::string::npos);
+    ASSERT_TRUE(numbersRecord.parameters.has_value());
+    EXPECT_EQ(numbersRecord.parameters->forceAmplitude, 1.5);
+    EXPECT_EQ(numbersRecord.sampledCount, static_cast<std::int64_t>(sampledFromTexts.size()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pendulum/sim/pendulum_stepper.h"
+#include "tests/support/param_names.h"
 
 namespace pendulum {
 namespace {
@@ -131,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Angles, WrapAngleTest,
                                          WrapCase{-7, -0.716814692}, WrapCase{3.2, -3.083185308},
                                          WrapCase{100, -0.530964928}, WrapCase{9.42477, -3.141600616}, WrapCase{0, 0},
                                          WrapCase{6.28318, -0.000005308}, WrapCase{6.283183, -0.000002308},
-                                         WrapCase{-6.283183, 0.000002308}));
+                                         WrapCase{-6.283183, 0.000002308}),
+                         [](const testing::TestParamInfo<WrapCase>& info) { return NumberName(info.param.theta); });
 
 TEST(WrapAngleTest, AnglesInsidePiAreUnchanged)
 {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pendulum/sim/run_parameters.h"
+#include "tests/support/param_names.h"
 
 namespace pendulum {
 namespace {
@@ -94,7 +95,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlotIntervalTest,
                                          IntervalCase{kDriveFrequency, "-0.6666666", -47},
                                          IntervalCase{kPlotRate, "-1000", -47},
                                          // 4294993012 steps per point: only the low 32 bits are kept.
-                                         IntervalCase{kPlotRate, "1.0971821e-5", 25716}));
+                                         IntervalCase{kPlotRate, "1.0971821e-5", 25716}),
+                         [](const testing::TestParamInfo<IntervalCase>& info) {
+                             const char* field = info.param.field == kPlotRate    ? "rate_"
+                                                 : info.param.field == kStepCount ? "steps_"
+                                                                                  : "frequency_";
+                             return field + TextName(info.param.text);
+                         });
 
 TEST(PlotIntervalTest, DefaultScheduleStartsAtTheInterval)
 {
@@ -128,17 +135,21 @@ TEST_P(PlotIntervalFailureTest, FirstFailingStepDecides)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlotIntervalFailureTest,
-    testing::Values(IntervalFailure{"0.6666666", "1000", "0", "Invalid floating point operation"},
-                    IntervalFailure{"0.6666666", "0", "2000000", "Floating point division by zero"},
-                    IntervalFailure{"0.6666666", "0", "0", "Floating point division by zero"},
-                    IntervalFailure{"0", "1000", "2000000", "Floating point division by zero"},
-                    IntervalFailure{"0", "1000", "0", "Invalid floating point operation"},
-                    IntervalFailure{"1e308", "1000", "2000000", "Floating point overflow"},
-                    IntervalFailure{"1e300", "1e300", "2000000", "Floating point overflow"},
-                    // pi / (dt f r) far beyond 2^63 steps per point.
-                    IntervalFailure{"1e-300", "1", "2000000", "Invalid floating point operation"}));
+INSTANTIATE_TEST_SUITE_P(Cases, PlotIntervalFailureTest,
+                         testing::Values(IntervalFailure{"0.6666666", "1000", "0", "Invalid floating point operation"},
+                                         IntervalFailure{"0.6666666", "0", "2000000",
+                                                         "Floating point division by zero"},
+                                         IntervalFailure{"0.6666666", "0", "0", "Floating point division by zero"},
+                                         IntervalFailure{"0", "1000", "2000000", "Floating point division by zero"},
+                                         IntervalFailure{"0", "1000", "0", "Invalid floating point operation"},
+                                         IntervalFailure{"1e308", "1000", "2000000", "Floating point overflow"},
+                                         IntervalFailure{"1e300", "1e300", "2000000", "Floating point overflow"},
+                                         // pi / (dt f r) far beyond 2^63 steps per point.
+                                         IntervalFailure{"1e-300", "1", "2000000", "Invalid floating point operation"}),
+                         [](const testing::TestParamInfo<IntervalFailure>& info) {
+                             return "frequency_" + TextName(info.param.frequency) + "_rate_" +
+                                    TextName(info.param.rate) + "_steps_" + TextName(info.param.steps);
+                         });
 
 }  // namespace
 }  // namespace pendulum

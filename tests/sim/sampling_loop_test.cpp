@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pendulum/sim/sampling_loop.h"
+#include "tests/support/param_names.h"
 
 namespace pendulum {
 namespace {
@@ -38,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(Table, MapToPixelTest,
                                          PixelCase{0, 1, 0, {391, 333}}, PixelCase{0, 1, -1, {391, 430}},
                                          PixelCase{3.14159265, 0, 1, {765, 333}},
                                          PixelCase{-3.14159265, 0, 1, {17, 333}},
-                                         PixelCase{0, 3e7, 1, {391, 1381847629}}));
+                                         PixelCase{0, 3e7, 1, {391, 1381847629}}),
+                         [](const testing::TestParamInfo<PixelCase>& info) {
+                             return "theta_" + NumberName(info.param.wrappedTheta) + "_omega_" +
+                                    NumberName(info.param.omega) + "_scale_" + NumberName(info.param.scale);
+                         });
 
 TEST(MapToPixelTest, UsesThe80BitConstantNotTheDouble)
 {
@@ -88,7 +93,11 @@ INSTANTIATE_TEST_SUITE_P(Patterns, GateTest,
                                                               12, 13, 14, 15, 16, 17, 18, 19, 20, 34, 81, 128}},
                                          GateCase{0, 5, {5, 6, 7, 8}}, GateCase{-3, 5, {2, 3, 4, 5}},
                                          // The sum wraps past 2^31 - 1 and opens the gate from step 0.
-                                         GateCase{47, 2147483640, {0, 1, 2, 3}}));
+                                         GateCase{47, 2147483640, {0, 1, 2, 3}}),
+                         [](const testing::TestParamInfo<GateCase>& info) {
+                             return "interval_" + NumberName(info.param.interval) + "_omitted_" +
+                                    NumberName(info.param.omitted);
+                         });
 
 TEST(SamplingLoopTest, NegativeStepCountDoesNothing)
 {

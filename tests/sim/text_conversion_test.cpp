@@ -9,6 +9,7 @@
 #include "pendulum/sim/extended.h"
 #include "pendulum/sim/extended_literal.h"
 #include "pendulum/sim/text_conversion.h"
+#include "tests/support/param_names.h"
 
 namespace pendulum {
 namespace {
@@ -20,6 +21,14 @@ struct RealCase {
 };
 
 class TextToRealValid : public testing::TestWithParam<RealCase> {};
+
+// A case by its text, and by its separator unless that is ".".
+template <typename Case>
+std::string ReadingName(const testing::TestParamInfo<Case>& info)
+{
+    const std::string separator = info.param.separator;
+    return TextName(info.param.text) + (separator == "." ? "" : "_with_" + TextName(separator));
+}
 
 TEST_P(TextToRealValid, ReadsTheValue)
 {
@@ -41,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{"3.141592654", ".", 3.141592654}, RealCase{"97.104e-2", ".", 0.97104},
                     RealCase{"1\xc2\xb7"
                              "5",
-                             "\xc2\xb7", 1.5}));
+                             "\xc2\xb7", 1.5}),
+    ReadingName<RealCase>);
 
 struct InvalidCase {
     const char* text;
@@ -70,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextToRealInvalid,
                                          InvalidCase{"0.6666666", ","}, InvalidCase{"1,000.5", "."},
                                          InvalidCase{"1e3.", "."}, InvalidCase{"1e4999", "."},
                                          InvalidCase{"1e50000", "."}, InvalidCase{"--1", "."},
-                                         InvalidCase{"0x10", "."}));
+                                         InvalidCase{"0x10", "."}),
+                         ReadingName<InvalidCase>);
 
 TEST(TextToRealTest, ExponentReadingStopsAtTheDigitThatReaches500)
 {
@@ -140,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextToIntegerValid,
                                          IntegerCase{"-2147483648", -2147483647 - 1},
                                          IntegerCase{"2147483647", 2147483647}, IntegerCase{"+0", 0},
                                          IntegerCase{"-0", 0}, IntegerCase{"0", 0},
-                                         IntegerCase{"00000000000000000000000012", 12}));
+                                         IntegerCase{"00000000000000000000000012", 12}),
+                         [](const testing::TestParamInfo<IntegerCase>& info) { return TextName(info.param.text); });
 
 class TextToIntegerInvalid : public testing::TestWithParam<const char*> {};
 
@@ -158,7 +170,31 @@ TEST_P(TextToIntegerInvalid, QuotesTheWholeText)
 INSTANTIATE_TEST_SUITE_P(Texts, TextToIntegerInvalid,
                          testing::Values("2147483648", "-2147483649", "7 ", "1e3", "1.0", "", " ", "$", "-", "0x",
                                          "$123456789", "$1G", "99999999999999999999", "--1", "+-1", "- 1", "\t7", "x",
-                                         "$ 1"));
+                                         "$ 1"),
+                         [](const testing::TestParamInfo<const char*>& info) { return TextName(info.param); });
+
+struct SeparatorCase {
+    const char* separator;
+    SeparatorFault fault;
+};
+
+class DecimalSeparatorCheck : public testing::TestWithParam<SeparatorCase> {};
+
+TEST_P(DecimalSeparatorCheck, TellsWhatKeepsASeparatorFromReading)
+{
+    EXPECT_EQ(CheckDecimalSeparator(GetParam().separator), GetParam().fault) << '"' << GetParam().separator << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Separators, DecimalSeparatorCheck,
+    testing::Values(
+        SeparatorCase{".", SeparatorFault::None}, SeparatorCase{",", SeparatorFault::None},
+        SeparatorCase{"\xc2\xb7", SeparatorFault::None},  // a middle dot: two bytes, one character
+        SeparatorCase{"", SeparatorFault::NotOneCharacter}, SeparatorCase{",,", SeparatorFault::NotOneCharacter},
+        SeparatorCase{"\xc2\xb7.", SeparatorFault::NotOneCharacter}, SeparatorCase{"5", SeparatorFault::PartOfNumbers},
+        SeparatorCase{"-", SeparatorFault::PartOfNumbers}, SeparatorCase{"+", SeparatorFault::PartOfNumbers},
+        SeparatorCase{" ", SeparatorFault::PartOfNumbers}, SeparatorCase{"\t", SeparatorFault::PartOfNumbers},
+        SeparatorCase{"e", SeparatorFault::PartOfNumbers}, SeparatorCase{"E", SeparatorFault::PartOfNumbers}));
 
 }  // namespace
 }  // namespace pendulum

@@ -8,6 +8,7 @@
 #include "study/exact_lyapunov.h"
 #include "study/exact_section.h"
 #include "tests/support/clusters.h"
+#include "tests/support/param_names.h"
 
 namespace pendulum {
 namespace {
@@ -50,7 +51,10 @@ TEST_P(PeriodDoublingTest, SectionShowsThePeriodOfTheRegime)
 
 INSTANTIATE_TEST_SUITE_P(Amplitudes, PeriodDoublingTest,
                          testing::Values(RegimeCase{"1.35", 1, 1}, RegimeCase{"1.45", 2, 2}, RegimeCase{"1.47", 4, 4},
-                                         RegimeCase{"1.5", 16, 24}));
+                                         RegimeCase{"1.5", 16, 24}),
+                         [](const testing::TestParamInfo<RegimeCase>& info) {
+                             return "amplitude_" + TextName(info.param.amplitude);
+                         });
 
 TEST(PoincareSectionTest, PointsAreNumberedAndWrapped)
 {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <chrono>
 #include <cstdint>
 #include <new>
@@ -7,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "pendulum/sim/drive_ahead.h"
+#include "pendulum/sim/usable_cores.h"
 #include "pendulum/study/sweep.h"
 
 namespace pendulum {
@@ -102,11 +108,36 @@ TEST(RunOrderedTest, AComputeErrorReachesTheCaller)
 
 TEST(RunOrderedTest, JobsAreCappedToCoresAndValues)
 {
-    EXPECT_EQ(EffectiveJobs(100000, 3), std::min<int>(3, std::max(1u, std::thread::hardware_concurrency())));
+    EXPECT_EQ(EffectiveJobs(100000, 3), std::min(3, UsableCores()));
     EXPECT_EQ(EffectiveJobs(100000, 0), 1);
     EXPECT_EQ(EffectiveJobs(0, 100), 1);
-    EXPECT_LE(EffectiveJobs(100000, 100000), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    EXPECT_LE(EffectiveJobs(100000, 100000), UsableCores());
 }
+
+#if defined(__linux__)
+// A process held to one core (taskset -c 0, a Slurm task with one CPU) runs
+// one job and takes its drive cosines on its own thread, however many cores
+// the machine has. The affinity is the calling thread's, so a thread of the
+// test's own stands for such a process.
+TEST(RunOrderedTest, AProcessHeldToOneCoreRunsOneThread)
+{
+    std::thread held([] {
+        cpu_set_t all;
+        ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &all))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        EXPECT_EQ(UsableCores(), 1);
+        EXPECT_EQ(EffectiveJobs(8, 1000), 1);
+        EXPECT_FALSE(DriveAhead::WorthIt(2000001));
+    });
+    held.join();
+}
+#endif
 
 TEST(SetRealFieldTest, OnlyTheRealFields)
 {

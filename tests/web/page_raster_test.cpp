@@ -7,11 +7,12 @@
 #include <ostream>
 #include <string>
 
+#include "pendulum/sim/plot_area.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_fields.h"
 #include "plot/plot_area_image.h"
 #include "plot/raster_canvas.h"
-#include "plot/window_geometry.h"
+#include "plot/window_layout.h"
 #include "run/run_simulation.h"
 #include "web/page_window.h"
 
@@ -23,7 +24,8 @@ class QtText final : public TextInk {
 public:
     std::int32_t Width(std::string_view text) override
     {
-        return QFontMetrics(RasterCanvas::PlotFont()).horizontalAdvance(QString::fromUtf8(text.data(), text.size()));
+        return QFontMetrics(RasterCanvas::PlotFont())
+            .horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }
     void Draw(std::string_view text, std::int32_t width, std::span<std::uint8_t> ink) override
     {
@@ -34,11 +36,13 @@ public:
         const QFont font = RasterCanvas::PlotFont();
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QPoint(0, QFontMetrics(font).ascent()), QString::fromUtf8(text.data(), text.size()));
+        painter.drawText(QPoint(0, QFontMetrics(font).ascent()),
+                         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         painter.end();
         for (int y = 0; y < kTextCellHeight; ++y) {
             for (int x = 0; x < width; ++x)
-                ink[static_cast<std::size_t>(y * width + x)] = qAlpha(glyphs.pixel(x, y)) != 0;
+                ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                    qAlpha(glyphs.pixel(x, y)) != 0;
         }
     }
 };
@@ -102,9 +106,9 @@ TEST_P(PageRasterTest, ThePlottingAreaIsTheDesktops)
     const QImage expected = desktop.PlotImage();
     const std::span<const std::uint8_t> pixels = page.Surface().Pixels();
     int differing = 0;
-    for (int y = 0; y < kPlotAreaHeight; ++y) {
-        for (int x = 0; x < kPlotAreaWidth; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * kPlotAreaWidth + static_cast<std::size_t>(x)) * 4;
+    for (int y = 0; y < kPlotArea.height; ++y) {
+        for (int x = 0; x < kPlotArea.width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * kPlotArea.width + static_cast<std::size_t>(x)) * 4;
             const QRgb want = expected.pixel(x, y);
             if (qRed(want) != pixels[i] || qGreen(want) != pixels[i + 1] || qBlue(want) != pixels[i + 2] ||
                 pixels[i + 3] != 255) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pendulum/sim/plot_area.h"
 #include "pendulum/sim/run_fields.h"
-#include "plot/window_geometry.h"
 #include "web/page_window.h"
 
 namespace pendulum {
@@ -20,7 +20,8 @@ public:
     {
         for (std::int32_t row = 0; row < kTextCellHeight; ++row) {
             for (std::int32_t column = 0; column < width; column += 5)
-                ink[static_cast<std::size_t>(row * width + column)] = 1;
+                ink[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(column)] = 1;
         }
     }
 };
@@ -63,8 +64,8 @@ FieldTexts Texts(std::initializer_list<std::pair<std::string_view, std::string>>
 
 Rgb PixelAt(std::span<const std::uint8_t> pixels, std::int32_t clientX, std::int32_t clientY)
 {
-    const std::size_t i = (static_cast<std::size_t>(clientY - kPlotAreaTop) * kPlotAreaWidth +
-                           static_cast<std::size_t>(clientX - kPlotAreaLeft)) *
+    const std::size_t i = (static_cast<std::size_t>(clientY - kPlotArea.top) * kPlotArea.width +
+                           static_cast<std::size_t>(clientX - kPlotArea.left)) *
                           4;
     return {pixels[i], pixels[i + 1], pixels[i + 2]};
 }
@@ -146,8 +147,8 @@ TEST_F(PageWindowTest, ClearLeavesTheBareAreaAndAdoptTakesAWholeOne)
 
     window.Clear();
     const std::span<const std::uint8_t> bare = window.Surface().Pixels();
-    EXPECT_EQ(PixelAt(bare, kPlotAreaLeft, kPlotAreaTop), kBlack);
-    EXPECT_EQ(PixelAt(bare, kPlotAreaLeft + kPlotAreaWidth - 1, kPlotAreaTop + kPlotAreaHeight - 1), kBlack);
+    EXPECT_EQ(PixelAt(bare, kPlotArea.left, kPlotArea.top), kBlack);
+    EXPECT_EQ(PixelAt(bare, kPlotArea.left + kPlotArea.width - 1, kPlotArea.top + kPlotArea.height - 1), kBlack);
     EXPECT_EQ(PixelAt(bare, 400, 333), kYellow);
     EXPECT_TRUE(window.Surface().TextCells().empty());
     EXPECT_EQ(host.frames.back().pixels, std::vector<std::uint8_t>(bare.begin(), bare.end()));
@@ -163,19 +164,19 @@ TEST(PlotAreaCanvasTest, ClipsToTheAreaWhereverTheCoordinatesLie)
     BarText text;
     PlotAreaCanvas canvas(text);
     const std::vector<std::uint8_t> bare(canvas.Pixels().begin(), canvas.Pixels().end());
-    canvas.SetPixel(kPlotAreaLeft - 1, kPlotAreaTop + 5, kRed);
+    canvas.SetPixel(kPlotArea.left - 1, kPlotArea.top + 5, kRed);
     canvas.SetPixel(INT32_MIN, INT32_MAX, kRed);
     canvas.MovePenTo(INT32_MIN, INT32_MIN);
     canvas.LineTo(INT32_MIN + 10, INT32_MIN);
     canvas.DrawTextAt(INT32_MAX - 3, 100, "far");
-    canvas.DrawTextAt(kPlotAreaLeft - 100, 100, "left");
+    canvas.DrawTextAt(kPlotArea.left - 100, 100, "left");
     EXPECT_TRUE(std::equal(bare.begin(), bare.end(), canvas.Pixels().begin()));
 
     // A cell across the area's edge is drawn where it overlaps.
     canvas.SetBrushColor(kYellow);
-    canvas.DrawTextAt(kPlotAreaLeft - 3, 100, "ab");
-    EXPECT_EQ(PixelAt(canvas.Pixels(), kPlotAreaLeft + 2, 100), kBlack);  // the second character's ink
-    EXPECT_EQ(PixelAt(canvas.Pixels(), kPlotAreaLeft + 1, 100), kYellow);
+    canvas.DrawTextAt(kPlotArea.left - 3, 100, "ab");
+    EXPECT_EQ(PixelAt(canvas.Pixels(), kPlotArea.left + 2, 100), kBlack);  // the second character's ink
+    EXPECT_EQ(PixelAt(canvas.Pixels(), kPlotArea.left + 1, 100), kYellow);
 }
 
 }  // namespace

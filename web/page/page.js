@@ -4,22 +4,18 @@
 "use strict";
 
 (() => {
-    const kAreaWidth = 756;
-    const kAreaHeight = 617;
-    // The window's caption; the stored layout pads it with blanks.
-    document.title = "Davodure voridiruv" + " ".repeat(87) + "ver_1_1a - initiation steps can be eventualy ommited";
-
-    const area = document.getElementById("plotArea");
-    const areaContext = area.getContext("2d");
-    const runButton = document.getElementById("Button3");
-    const clearButton = document.getElementById("Button5");
-    const readouts = { omega: document.getElementById("MaskEdit2"), theta: document.getElementById("MaskEdit3") };
-    const progressFill = document.getElementById("progressFill");
+    const client = document.getElementById("client");
     const errorBox = document.getElementById("errorBox");
     const errorText = document.getElementById("errorText");
 
-    // The fields in reading order, as the run reads them; filled from the
-    // module's field table once the Worker is up.
+    // The window's controls, built from the module's layout once the Worker
+    // is up: the plotting area, the read-outs and the progress bar the run
+    // shows its frames in, and the fields in reading order, as the run reads
+    // them.
+    let area = null;
+    let areaContext = null;
+    const readouts = { omega: null, theta: null };
+    let progressFill = null;
     let fields = [];
     let worker = null;
     let running = false;
@@ -45,7 +41,7 @@
 
     function ShowFrame(message) {
         lastFrame = message;
-        areaContext.putImageData(new ImageData(new Uint8ClampedArray(message.pixels), kAreaWidth, kAreaHeight), 0, 0);
+        areaContext.putImageData(new ImageData(new Uint8ClampedArray(message.pixels), area.width, area.height), 0, 0);
         readouts.omega.value = message.omega;
         readouts.theta.value = message.theta;
         const span = message.progressMaximum - message.progressMinimum;
@@ -77,6 +73,86 @@
             ShowError(result.error);
     }
 
+    // Ids by which the page's style and its test know these two.
+    const kElementIds = { plotArea: "plotArea", progressBar: "progressBar" };
+
+    function CreateElement(control) {
+        switch (control.kind) {
+        case "label": {
+            const label = document.createElement("div");
+            label.className = "label " + control.flow;
+            label.textContent = control.text;
+            if (control.flow === "line")
+                label.style.lineHeight = control.height + "px";
+            return label;
+        }
+        case "plotArea":
+            area = document.createElement("canvas");
+            area.width = control.width;
+            area.height = control.height;
+            areaContext = area.getContext("2d");
+            return area;
+        case "field": {
+            const input = document.createElement("input");
+            input.className = "field";
+            input.spellcheck = false;
+            input.autocomplete = "off";
+            return input;
+        }
+        case "omegaReadout":
+        case "thetaReadout": {
+            const input = document.createElement("input");
+            input.className = "field readout";
+            input.readOnly = true;
+            input.value = control.text;
+            readouts[control.kind === "omegaReadout" ? "omega" : "theta"] = input;
+            return input;
+        }
+        case "runButton":
+        case "clearButton": {
+            const button = document.createElement("button");
+            button.textContent = control.text;
+            button.addEventListener("click", control.kind === "runButton" ? Run : Clear);
+            return button;
+        }
+        case "progressBar": {
+            const bar = document.createElement("div");
+            progressFill = document.createElement("div");
+            progressFill.id = "progressFill";
+            bar.appendChild(progressFill);
+            return bar;
+        }
+        }
+        throw new Error(`the page has no control of kind ${control.kind}`);
+    }
+
+    function BuildWindow(layout) {
+        document.title = layout.caption;
+        document.querySelector('meta[name="viewport"]').content = `width=${layout.width}`;
+        client.style.width = layout.width + "px";
+        client.style.height = layout.height + "px";
+        client.style.background = layout.background;
+        for (const control of layout.controls) {
+            const element = CreateElement(control);
+            element.id = kElementIds[control.kind] || control.name;
+            Object.assign(element.style, {
+                left: control.left + "px",
+                top: control.top + "px",
+                width: control.width + "px",
+                height: control.height + "px",
+                fontSize: control.fontSize + "px",
+                fontWeight: control.bold ? "bold" : "normal",
+            });
+            if (control.color !== null)
+                element.style.color = control.color;
+            if (control.tabIndex > 0)
+                element.tabIndex = control.tabIndex;
+            if (control.spokenName !== "")
+                element.setAttribute("aria-label", control.spokenName);
+            client.appendChild(element);
+        }
+    }
+
     function StartWorker(adoptPixels) {
         worker = new Worker("worker.js");
         worker.onmessage = (event) => {
@@ -84,18 +160,26 @@
             switch (message.type) {
             case "ready":
                 if (fields.length === 0) {
+                    BuildWindow(message.layout);
                     fields = message.fields.map((field) => {
                         const input = document.getElementById(field.control);
                         input.value = field.defaultText;
                         return input;
                     });
-                    fields[2].focus();  // Edit1, the force frequency
-                    fields[2].select();
                 }
-                document.body.dataset.ready = "true";
                 break;
             case "frame":
                 ShowFrame(message);
+                // The page is up once its area shows. As in the window, the
+                // first field in the tab order has the focus, its text
+                // selected; focused before the area is shown, it gets its
+                // focus ring drawn a shade off in Chromium.
+                if (document.body.dataset.ready !== "true") {
+                    const first = client.querySelector('[tabindex="1"]');
+                    first.focus();
+                    first.select();
+                    document.body.dataset.ready = "true";
+                }
                 break;
             case "finished":
                 EndRun(message.result);
@@ -136,11 +220,11 @@
         EndRun({ error: null, ended: "worker" });
     }
 
-    runButton.addEventListener("click", Run);
-    clearButton.addEventListener("click", () => {
+    function Clear() {
         if (!running)
             worker.postMessage({ type: "clear" });
-    });
+    }
+
     document.addEventListener("keydown", (event) => {
         if (event.key === "Escape" && running) {
             event.preventDefault();

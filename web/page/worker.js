@@ -80,6 +80,13 @@ onmessage = async (event) => {
     switch (message.type) {
     case "init":
         stopFlag = message.stopFlag;
+        // The page builds the window from these; the first frame, which
+        // follows, shows the area in it.
+        postMessage({
+            type: "ready",
+            fields: JSON.parse(module.UTF8ToString(module._pendulum_fields())),
+            layout: JSON.parse(module.UTF8ToString(module._pendulum_layout())),
+        });
         if (message.adoptPixels) {
             // Taking over from a Worker that Escape ended: the plotting area
             // as that one last showed it.
@@ -91,7 +98,6 @@ onmessage = async (event) => {
         } else {
             module._pendulum_clear();
         }
-        postMessage({ type: "ready", fields: JSON.parse(module.UTF8ToString(module._pendulum_fields())) });
         break;
     case "run": {
         const block = TextBlock(module, [...message.texts, message.separator]);

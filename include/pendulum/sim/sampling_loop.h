@@ -10,17 +10,17 @@
 #include "pendulum/sim/extended_literal.h"
 #include "pendulum/sim/integrate_steps.h"
 #include "pendulum/sim/pendulum_stepper.h"
+#include "pendulum/sim/plot_area.h"
 #include "pendulum/sim/run_parameters.h"
 
 namespace pendulum {
 
-// The mapping's own scale and origin; the frame's ticks use slightly other
-// spacings, so a point at theta = 3 lies three columns left of the tick "3".
+// The mapping's own scale around the plotting area's origin; the frame's
+// ticks use slightly other spacings, so a point at theta = 3 lies three
+// columns left of the tick "3".
 inline constexpr std::int32_t kThetaPixelsPerRadian = 119;
 // The 80-bit value nearest 97.104, not the double nearest it.
 inline constexpr Extended kOmegaPixelsPerUnit = 97.104_ext;
-inline constexpr std::int32_t kPlotOriginX = 391;
-inline constexpr std::int32_t kPlotOriginY = 333;
 
 struct PixelPosition {
     std::int32_t x = 0;

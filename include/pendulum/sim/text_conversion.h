@@ -10,6 +10,12 @@ namespace pendulum {
 // The separator the user's regional settings give when they give none.
 inline constexpr std::string_view kDefaultDecimalSeparator = ".";
 
+// What keeps a decimal separator from reading field texts unambiguously:
+// it must be one character (in UTF-8) that cannot be part of a number (no
+// digit, sign, blank or "e").
+enum class SeparatorFault { None, NotOneCharacter, PartOfNumbers };
+SeparatorFault CheckDecimalSeparator(std::string_view separator);
+
 // Reads a field text as an 80-bit value. The separator is passed in, never
 // read from the process locale, so the result depends on the text and the
 // user's separator alone. An empty separator stands for ".".

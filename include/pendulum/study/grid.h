@@ -42,6 +42,11 @@ GridAxis MakeGridAxis(int field, double first, double last, std::int64_t count);
 // double makes them infinite or not numbers.
 bool GridAxisIsFinite(double first, double last, std::int64_t count);
 
+// The basin picture when no axes are given: every start over a turn of theta
+// and a band of omega, 100 x 100 cells.
+GridAxis DefaultBasinXAxis();
+GridAxis DefaultBasinYAxis();
+
 struct GridCell {
     std::int64_t iy = 0;
     std::int64_t ix = 0;
@@ -70,6 +75,6 @@ void CheckGridRequest(const GridRequest& request);
 
 // Runs a checked request and hands each cell to deliver on the calling
 // thread, row by row.
-GridSummary RunGrid(const GridRequest& request, const std::function<void(GridCell&&)>& deliver);
+GridSummary RunGrid(const GridRequest& request, const std::function<void(const GridCell&)>& deliver);
 
 }  // namespace pendulum

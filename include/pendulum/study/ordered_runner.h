@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pendulum/sim/extended.h"
+#include "pendulum/sim/usable_cores.h"
 
 namespace pendulum {
 
@@ -26,10 +27,10 @@ struct IndexRange {
 };
 
 // The threads worth running for count values: what was asked, but no more
-// than there are cores or values, and at least one.
+// than the cores this process may use or values, and at least one.
 inline int EffectiveJobs(int requested, std::int64_t count)
 {
-    const std::int64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::int64_t cores = UsableCores();
     return static_cast<int>(std::clamp<std::int64_t>(requested, 1, std::max<std::int64_t>(1, std::min(count, cores))));
 }
 

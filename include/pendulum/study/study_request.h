@@ -17,6 +17,17 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// How long a study runs when its caller does not say: drive periods left
+// out as transient, then periods recorded. The command line and the Python
+// module both start from these.
+struct StudyLength {
+    std::int64_t skipPeriods = 0;
+    std::int64_t periods = 0;
+};
+inline constexpr StudyLength kSectionLength{100, 500};
+inline constexpr StudyLength kSweepLength{100, 50};
+inline constexpr StudyLength kGridLength{100, 50};  // maps and basins
+
 // More steps than this (about a day and a half at 100 ns a step) is taken
 // for a typo rather than a plan.
 inline constexpr double kMaxStudySteps = 0x1p40;

@@ -1,7 +1,8 @@
 // Runs the page in Debian's Chromium and holds it against pendulum-plot: the
 // plotting area pixel for pixel outside the label cells (whose glyphs come
 // from the browser's fonts), the final state, the read-outs and the error
-// box's messages; also Escape during a run.
+// box's messages; also Escape during a run, the window's image in the middle
+// of a larger browser window, and the page's icon.
 //
 //   node page_test.mjs --url URL --plain-url URL --tool PATH/pendulum-plot --work DIR [--screenshot FILE]
 //
@@ -57,6 +58,24 @@ const cases = [
     },
 ];
 
+// The page's controls where the window has them (left, top, width, height),
+// "Exit" left out, and the order Tab walks them in from the force frequency.
+const kBoxes = {
+    plotArea: [13, 24, 756, 617], progressBar: [13, 648, 756, 9],
+    Edit3: [784, 24, 73, 21], Edit7: [784, 56, 73, 21], Edit1: [784, 88, 73, 21], Edit2: [784, 120, 73, 21],
+    Edit4: [784, 152, 73, 21], Edit10: [784, 184, 73, 21], Edit6: [784, 216, 73, 21], Edit8: [784, 248, 73, 21],
+    Edit5: [784, 280, 73, 21], MaskEdit3: [784, 542, 73, 21], MaskEdit2: [784, 568, 73, 21],
+    Button3: [784, 600, 113, 25], Button5: [784, 632, 113, 25],
+};
+// Labels by their top left corner and text.
+const kLabels = [
+    [184, 5, "2-D phase space of the dumped - enforced pendulum: omega vs. theta"],
+    [866, 24, "starting value of theta"], [866, 118, "repetition rate of ploting"], [866, 548, "running theta"],
+    [8, 688, "Phase portrait of a damped, periodically driven pendulum."],
+];
+const kTabOrder = ["Edit2", "Edit3", "Edit4", "Button3", "Edit10", "MaskEdit2", "MaskEdit3", "Button5", "Edit6",
+                   "Edit7", "Edit8", "Edit5"];
+
 const failures = [];
 function Check(condition, message) {
     if (!condition) {
@@ -78,10 +97,11 @@ function RunTool(separator, texts, png) {
     return JSON.parse(output.trim().split("\n").pop());
 }
 
-async function OpenPage(browser, locale, url = options.url) {
-    const context = await browser.newContext({ locale, viewport: { width: 1024, height: 742 } });
+async function OpenPage(browser, locale, url = options.url, viewport = { width: 1024, height: 742 }) {
+    const context = await browser.newContext({ locale, viewport });
     const page = await context.newPage();
     page.on("pageerror", (error) => Check(false, `page error: ${error.message}`));
+    page.on("response", (response) => Check(response.status() < 400, `${response.url()}: ${response.status()}`));
     await page.goto(url);
     await page.waitForSelector("body[data-ready=true]");
     return { context, page };
@@ -206,6 +226,40 @@ try {
         await context.close();
     }
 
+    console.log("case: the window's layout");
+    {
+        const { context, page } = await OpenPage(browser, "en-US");
+        const shown = await page.evaluate(({ ids, labels }) => {
+            const box = (element) => {
+                const r = element.getBoundingClientRect();
+                return [r.left, r.top, r.width, r.height];
+            };
+            const divs = [...document.querySelectorAll("#client div")];
+            return {
+                boxes: Object.fromEntries(ids.map((id) => [id, document.getElementById(id) && box(document.getElementById(id))])),
+                labels: labels.map(([, , text]) => {
+                    const label = divs.find((div) => div.textContent === text);
+                    return label ? box(label).slice(0, 2) : null;
+                }),
+                exit: [...document.querySelectorAll("button")].some((button) => button.textContent === "Exit"),
+                focused: document.activeElement.id,
+            };
+        }, { ids: Object.keys(kBoxes), labels: kLabels });
+        for (const [id, expected] of Object.entries(kBoxes))
+            Check(JSON.stringify(shown.boxes[id]) === JSON.stringify(expected), `${id} at ${shown.boxes[id]}, not ${expected}`);
+        kLabels.forEach(([left, top, text], i) =>
+            Check(JSON.stringify(shown.labels[i]) === JSON.stringify([left, top]), `"${text}" at ${shown.labels[i]}`));
+        Check(!shown.exit, "the page has no Exit button");
+        Check(shown.focused === "Edit1", `the force frequency has the focus at start, not ${shown.focused}`);
+        const visited = [];
+        for (let i = 0; i < kTabOrder.length; ++i) {
+            await page.keyboard.press("Tab");
+            visited.push(await page.evaluate(() => document.activeElement.id));
+        }
+        Check(JSON.stringify(visited) === JSON.stringify(kTabOrder), `Tab visits ${visited}`);
+        await context.close();
+    }
+
     console.log("case: a bad field text shows its message");
     {
         const { context, page } = await OpenPage(browser, "en-US");
@@ -265,6 +319,29 @@ try {
         const shown = await Run(page);
         Check(shown.result.error === null && shown.result.steps === 30001, "a run after the stop works");
         Check(await AxisPixelIs(page, [255, 0, 0]), "and draws its frame");
+        await context.close();
+    }
+
+    console.log("case: the window's image in the middle of a larger browser window, and the page's icon");
+    {
+        const { context, page } = await OpenPage(browser, "en-US", options.url, { width: 1400, height: 1000 });
+        const centred = await page.locator("#client").boundingBox();
+        Check(centred.x === 188 && centred.y === 129, `the image at ${centred.x}, ${centred.y}, not 188, 129`);
+        // Smaller than the image, the browser's window scrolls to all of it.
+        await page.setViewportSize({ width: 800, height: 600 });
+        const cornered = await page.locator("#client").boundingBox();
+        Check(cornered.x === 0 && cornered.y === 0, `the image at ${cornered.x}, ${cornered.y}, not 0, 0`);
+        // The icon the page names, which the browser asks for in place of
+        // /favicon.ico.
+        const icon = await page.evaluate(async () => {
+            const link = document.querySelector('link[rel="icon"]');
+            if (!link)
+                return { status: "no link" };
+            const response = await fetch(link.href);
+            return { status: response.status, type: response.headers.get("content-type"),
+                     svg: (await response.text()).includes("<svg") };
+        });
+        Check(icon.status === 200 && icon.type === "image/svg+xml" && icon.svg, `the icon: ${JSON.stringify(icon)}`);
         await context.close();
     }
 } finally {

@@ -1,0 +1,114 @@
+#include "python/bindings.h"
+
+#include "pendulum/sim/run_fields.h"
+#include "run/error_box_text.h"
+
+namespace pendulum::python {
+
+FieldValues ToFieldValues(const py::sequence& items)
+{
+    if (items.size() != kRunFields.size())
+        throw py::value_error("expected one value for each of the nine fields");
+    FieldValues values;
+    for (std::size_t field = 0; field < kRunFields.size(); ++field) {
+        const py::handle item = items[field];
+        if (item.is_none())
+            continue;
+        if (py::isinstance<py::str>(item))
+            values.texts[field] = item.cast<std::string>();
+        else
+            values.numbers[field] = kRunFields[field].IsReal() ? item.cast<double>() : item.cast<std::int32_t>();
+    }
+    return values;
+}
+
+RunParameters ReadFieldValues(const FieldValues& values, const std::string& separator)
+{
+    // A number's place holds "0", which reads with any separator, so the
+    // texts fail as they would in the window: in order, the first one ending
+    // the reading.
+    FieldTexts texts = values.texts;
+    for (std::size_t field = 0; field < kRunFields.size(); ++field) {
+        if (values.numbers[field])
+            texts[field].assign(1, '0');
+    }
+    RunParameters parameters = ReadRunParameters(texts, separator);
+    for (std::size_t field = 0; field < kRunFields.size(); ++field) {
+        const std::optional<double>& number = values.numbers[field];
+        if (!number)
+            continue;
+        if (kRunFields[field].IsReal())
+            parameters.*kRunFields[field].real = *number;
+        else
+            parameters.*kRunFields[field].integer = static_cast<std::int32_t>(*number);
+    }
+    return parameters;
+}
+
+py::dict ParametersDict(const RunParameters& parameters)
+{
+    py::dict result;
+    for (const RunField& field : kRunFields) {
+        const py::str name(std::string(field.option));
+        if (field.IsReal())
+            result[name] = parameters.*field.real;
+        else
+            result[name] = parameters.*field.integer;
+    }
+    return result;
+}
+
+ErrorInfo DescribeRunError(const RunError& error)
+{
+    // The most specific kind first.
+    const char* kind = "run";
+    if (dynamic_cast<const EConvertError*>(&error))
+        kind = "invalid_text";
+    else if (dynamic_cast<const EZeroDivide*>(&error))
+        kind = "zero_divide";
+    else if (dynamic_cast<const EInvalidOp*>(&error))
+        kind = "invalid_operation";
+    else if (dynamic_cast<const EOverflow*>(&error))
+        kind = "overflow";
+    else if (dynamic_cast<const EMathError*>(&error))
+        kind = "math";
+    return {kind, ErrorBoxText(error.Message())};
+}
+
+py::object ErrorObject(const std::optional<ErrorInfo>& error)
+{
+    if (!error)
+        return py::none();
+    return py::make_tuple(error->first, error->second);
+}
+
+Integrator MakeIntegrator(const std::string& name, std::int32_t stepsPerPeriod, double tolerance)
+{
+    Integrator integrator;
+    const std::optional<IntegratorKind> kind = IntegratorNamed(name);
+    if (!kind)
+        throw py::value_error("integrator must be 'exact', 'rk4' or 'adaptive', not " +
+                              py::repr(py::str(name)).cast<std::string>());
+    integrator.kind = *kind;
+    if (stepsPerPeriod < kMinStepsPerPeriod)
+        throw py::value_error("steps_per_period must be at least " + std::to_string(kMinStepsPerPeriod) + ", not " +
+                              std::to_string(stepsPerPeriod));
+    if (!(tolerance >= kMinTolerance && tolerance < 1))
+        throw py::value_error("tolerance must be from " + py::repr(py::float_(kMinTolerance)).cast<std::string>() +
+                              " up to 1, not " + py::repr(py::float_(tolerance)).cast<std::string>());
+    integrator.stepsPerPeriod = stepsPerPeriod;
+    integrator.tolerance = tolerance;
+    return integrator;
+}
+
+void AddIntegratorInfo(py::dict& result, const Integrator& integrator)
+{
+    result["integrator"] = IntegratorName(integrator.kind);
+    result["steps_per_period"] =
+        integrator.kind == IntegratorKind::Rk4 ? py::object(py::int_(integrator.stepsPerPeriod)) : py::none();
+    result["tolerance"] =
+        integrator.kind == IntegratorKind::Adaptive ? py::object(py::float_(integrator.tolerance)) : py::none();
+    result["description"] = IntegratorDescription(integrator);
+}
+
+}  // namespace pendulum::python

@@ -1,0 +1,484 @@
+"""The driven, damped pendulum: the window's exact 80-bit run and the
+studies of ``pendulum-plot`` (Poincare sections, bifurcation sweeps,
+Lyapunov exponents, parameter maps and basins of attraction), with NumPy
+arrays for results.
+
+Every function takes the nine fields of the window as keywords (or in a
+``fields`` mapping), each as a number or as a text exactly as typed into
+the field; a field not given keeps its default text::
+
+    >>> import pendulum
+    >>> pendulum.run().theta
+    21.574406764623994
+    >>> pendulum.run(force_amplitude="1.2", step_count=500000).sampled
+    7500
+
+The texts are read as the window reads them, with ``decimal_separator``
+(".", unless given), so a run from the same texts gives the same bits as
+``pendulum-plot``. A number is taken as it is: a float is the double the
+run uses, with no text in between.
+
+The functions compute without the GIL, so threads can run several at
+once; ``progress``, if given, is called as ``progress(done, total)`` at
+most four times a second, and Ctrl+C stops a computation. A run that fails
+raises a :class:`RunError` with the run's message and what it reached;
+arguments of the wrong type raise TypeError, of the wrong value
+ValueError.
+"""
+
+from __future__ import annotations
+
+import inspect
+from collections.abc import Mapping
+from typing import Any, Callable, Optional, TypeVar
+
+from . import _arguments, _core, _results
+from ._arguments import FIELDS, Field, FieldValue, Progress
+from ._errors import (
+    DivisionByZeroError,
+    FloatOverflowError,
+    InvalidOperationError,
+    InvalidTextError,
+    MathError,
+    RunError,
+    raise_run_error,
+)
+from ._results import (
+    GridResult,
+    LyapunovResult,
+    RunResult,
+    SectionResult,
+    StudyResult,
+    SweepResult,
+    make_result,
+)
+
+__version__: str = _core.__version__
+
+# Shown as pendulum.X, where users meet them.
+for _public in (
+    RunError,
+    InvalidTextError,
+    MathError,
+    DivisionByZeroError,
+    InvalidOperationError,
+    FloatOverflowError,
+    RunResult,
+    StudyResult,
+    SectionResult,
+    LyapunovResult,
+    SweepResult,
+    GridResult,
+    Field,
+):
+    _public.__module__ = __name__
+
+__all__ = [
+    "FIELDS",
+    "Field",
+    "RunError",
+    "InvalidTextError",
+    "MathError",
+    "DivisionByZeroError",
+    "InvalidOperationError",
+    "FloatOverflowError",
+    "RunResult",
+    "StudyResult",
+    "SectionResult",
+    "LyapunovResult",
+    "SweepResult",
+    "GridResult",
+    "run",
+    "section",
+    "lyapunov",
+    "sweep",
+    "map",
+    "basin",
+    "BASIN_X",
+    "BASIN_Y",
+]
+
+_DEFAULTS = _core.DEFAULTS
+_SECTION_SKIP, _SECTION_PERIODS = _DEFAULTS["section"]
+_SWEEP_SKIP, _SWEEP_PERIODS = _DEFAULTS["sweep"]
+_GRID_SKIP, _GRID_PERIODS = _DEFAULTS["grid"]
+_LYAPUNOV_SKIP, _LYAPUNOV_PERIODS = _DEFAULTS["lyapunov"]
+
+_FIELD_WIDTH = max(len(f.name) for f in FIELDS)
+_FIELDS_DOC = (
+    """The fields (keyword, default text, meaning); the two step counts take an
+    int or a text, the others a float or a text:
+
+"""
+    + "\n".join(
+        f"        {f.name:<{_FIELD_WIDTH}}  {f.default_text!r:<12} {f.description}" for f in FIELDS
+    )
+    + """
+
+    ``fields`` may give them as a mapping instead, by keyword or by
+    pendulum-plot's option name ("force-amplitude"). decimal_separator
+    reads their texts (and writes a run's read-outs)."""
+)
+
+_STUDY_DOC = """integrator: "exact" (the window's 80-bit Euler step, dt = 0.0001),
+    "rk4" (classical Runge-Kutta, ``steps_per_period`` steps a drive
+    period, every section on a step) or "adaptive" (Dormand-Prince 5(4)
+    within ``tolerance``). skip_periods drive periods are left out as
+    transient, then ``periods`` recorded. The start is the window's: omega
+    starts 0.00001 above start_omega; the step counts are not used. The
+    result says which integrator made the numbers."""
+
+_BATCH_DOC = """jobs: runs at once, every core when None; the results do not depend on
+    it. shard=(k, n) computes only the k-th of n equal blocks, as
+    ``pendulum-plot --shard k/n``."""
+
+_Function = TypeVar("_Function", bound=Callable[..., Any])
+
+
+def _documented(function: _Function, like: Optional[Callable[..., Any]] = None) -> _Function:
+    """Shows the nine field keywords, which the function takes through
+    ``**field_values``, in its signature (with the keyword-only options of
+    ``like`` for a function that hands its ``**options`` on), and fills in
+    its help."""
+    signature = inspect.signature(function)
+    own = [p for p in signature.parameters.values() if p.kind is not inspect.Parameter.VAR_KEYWORD]
+    if like is not None:
+        own += [
+            p
+            for p in inspect.signature(like).parameters.values()
+            if p.kind is inspect.Parameter.KEYWORD_ONLY
+        ]
+    split = next(
+        (i for i, p in enumerate(own) if p.kind is inspect.Parameter.KEYWORD_ONLY), len(own)
+    )
+    fields = [
+        inspect.Parameter(
+            f.name, inspect.Parameter.KEYWORD_ONLY, default=None, annotation="FieldValue"
+        )
+        for f in FIELDS
+    ]
+    function.__signature__ = signature.replace(  # type: ignore[attr-defined]
+        parameters=own[:split] + fields + own[split:]
+    )
+    doc = function.__doc__ or ""
+    for key, text in (("{fields}", _FIELDS_DOC), ("{study}", _STUDY_DOC), ("{batch}", _BATCH_DOC)):
+        doc = doc.replace(key, text)
+    function.__doc__ = doc
+    return function
+
+
+def _common(
+    function: str,
+    field_values: Mapping[str, object],
+    fields: object,
+    decimal_separator: object,
+    progress: object,
+) -> dict[str, Any]:
+    return {
+        "fields": _arguments.field_values(function, field_values, fields),
+        "decimal_separator": _arguments.decimal_separator(decimal_separator),
+        "progress": _arguments.progress(progress),
+    }
+
+
+def _integration(
+    integrator: object, steps_per_period: object, tolerance: object
+) -> dict[str, Any]:
+    return {
+        "integrator": _arguments.integrator(integrator),
+        "steps_per_period": _arguments.whole(
+            "steps_per_period", steps_per_period, *_arguments.INT32_RANGE
+        ),
+        "tolerance": _arguments.real("tolerance", tolerance),
+    }
+
+
+def _periods(skip_periods: object, periods: object) -> dict[str, int]:
+    return {
+        "skip_periods": _arguments.whole("skip_periods", skip_periods, 0),
+        "periods": _arguments.whole("periods", periods, 1),
+    }
+
+
+def _section_options(
+    phase: object, skip_periods: object, periods: object, period_tolerance: object
+) -> dict[str, Any]:
+    return {
+        "phase": _arguments.real("phase", phase),
+        **_periods(skip_periods, periods),
+        "period_tolerance": _arguments.real("period_tolerance", period_tolerance),
+    }
+
+
+def _finish(cls: type, raw: dict[str, Any], **extra: Any) -> Any:
+    """The result, or the run error with the result so far."""
+    result = make_result(cls, raw, **extra) if raw["parameters"] is not None else None
+    if raw["error"] is not None:
+        raise_run_error(raw["error"], result)
+    return result
+
+
+@_documented
+def run(
+    *,
+    fields: Optional[Mapping[str, FieldValue]] = None,
+    decimal_separator: str = ".",
+    progress: Progress = None,
+    keep_samples: bool = True,
+    **field_values: FieldValue,
+) -> RunResult:
+    """One "Run" of the window: read the fields, step from 0 to the step
+    count in 80-bit arithmetic, sample the steps the plotting rate asks for.
+
+    Returns a :class:`RunResult`: the final state (``theta``, ``omega``,
+    ``drive_phase``), ``plot_interval``, the counts, the read-outs and the
+    sampled steps as a record array ``samples`` (``step``, ``x``, ``y``,
+    ``progress``, ``omega``, ``theta``): bit for bit what
+    ``pendulum-plot --csv`` and its JSON line hold for the same texts.
+    ``keep_samples=False`` keeps none, for runs with too many to hold.
+
+    {fields}
+
+    Raises InvalidTextError for a text that does not read, and
+    DivisionByZeroError, InvalidOperationError or FloatOverflowError for a
+    run that fails; their ``result`` is what the run reached (None when the
+    fields did not read).
+    """
+    options = _common("run", field_values, fields, decimal_separator, progress)
+    raw = _core.run(
+        options["fields"], options["decimal_separator"], options["progress"], bool(keep_samples)
+    )
+    return _finish(RunResult, raw)
+
+
+@_documented
+def section(
+    *,
+    phase: float = 0.0,
+    skip_periods: int = _SECTION_SKIP,
+    periods: int = _SECTION_PERIODS,
+    integrator: str = _DEFAULTS["integrator"],
+    steps_per_period: int = _DEFAULTS["steps_per_period"],
+    tolerance: float = _DEFAULTS["tolerance"],
+    period_tolerance: float = _DEFAULTS["period_tolerance"],
+    fields: Optional[Mapping[str, FieldValue]] = None,
+    decimal_separator: str = ".",
+    progress: Progress = None,
+    **field_values: FieldValue,
+) -> SectionResult:
+    """A stroboscopic Poincare section, as ``pendulum-plot section``: one
+    point per drive period where the drive phase reaches ``phase``
+    (radians) modulo 2 pi.
+
+    Returns a :class:`SectionResult` with the points as a record array
+    (``period``, ``theta``, ``omega``, ``unwrapped_theta``) and the period
+    detected in them: the smallest p up to 64 for which every point repeats
+    p periods later within ``period_tolerance``, 0 for none.
+
+    {study}
+
+    {fields}
+
+    A run that fails raises its RunError with the points so far.
+    """
+    options = _section_options(phase, skip_periods, periods, period_tolerance)
+    raw = _core.section(
+        **_common("section", field_values, fields, decimal_separator, progress),
+        **_integration(integrator, steps_per_period, tolerance),
+        **options,
+    )
+    options.pop("period_tolerance")
+    return _finish(SectionResult, raw, **options)
+
+
+@_documented
+def lyapunov(
+    *,
+    skip_periods: int = _LYAPUNOV_SKIP,
+    periods: int = _LYAPUNOV_PERIODS,
+    renormalize_every: int = _DEFAULTS["renormalize_every"],
+    integrator: str = _DEFAULTS["integrator"],
+    steps_per_period: int = _DEFAULTS["steps_per_period"],
+    tolerance: float = _DEFAULTS["tolerance"],
+    fields: Optional[Mapping[str, FieldValue]] = None,
+    decimal_separator: str = ".",
+    progress: Progress = None,
+    **field_values: FieldValue,
+) -> LyapunovResult:
+    """Both Lyapunov exponents, as ``pendulum-plot lyapunov``: two tangent
+    vectors re-orthonormalised by Gram-Schmidt, on the exact step's map
+    (every ``renormalize_every`` steps) or the continuous system's
+    variational equations (every period).
+
+    Returns a :class:`LyapunovResult`: ``largest`` and ``sum`` per unit of
+    time, ``largest_per_period``, ``sum_expected`` (log(1 - dt/q)/dt for
+    the exact step, -1/q for the others: a check of the computation), and
+    the running estimates after every period.
+
+    {study}
+
+    {fields}
+    """
+    options = {
+        **_periods(skip_periods, periods),
+        "renormalize_every": _arguments.whole(
+            "renormalize_every", renormalize_every, 1, _arguments.INT32_RANGE[1]
+        ),
+    }
+    raw = _core.lyapunov(
+        **_common("lyapunov", field_values, fields, decimal_separator, progress),
+        **_integration(integrator, steps_per_period, tolerance),
+        **options,
+    )
+    return _finish(LyapunovResult, raw, **options)
+
+
+@_documented
+def sweep(
+    field: str,
+    start: float | str,
+    stop: float | str,
+    step: float | str,
+    *,
+    continuation: Optional[str] = None,
+    phase: float = 0.0,
+    skip_periods: int = _SWEEP_SKIP,
+    periods: int = _SWEEP_PERIODS,
+    integrator: str = _DEFAULTS["integrator"],
+    steps_per_period: int = _DEFAULTS["steps_per_period"],
+    tolerance: float = _DEFAULTS["tolerance"],
+    period_tolerance: float = _DEFAULTS["period_tolerance"],
+    jobs: Optional[int] = None,
+    shard: Optional[tuple[int, int]] = None,
+    fields: Optional[Mapping[str, FieldValue]] = None,
+    decimal_separator: str = ".",
+    progress: Progress = None,
+    **field_values: FieldValue,
+) -> SweepResult:
+    """A bifurcation diagram, as ``pendulum-plot sweep --sweep
+    FIELD=START:STOP:STEP``: the real ``field`` takes the values start,
+    start + step, ... up to stop, and each value's Poincare section is
+    recorded with its detected period.
+
+    start, stop and step are numbers, or texts read as the tool reads them
+    (always with "."). continuation="up" or "down" starts each value from
+    the state the value before ended in, walking the range that way (one
+    job), to follow one attractor and show hysteresis.
+
+    {study}
+
+    {batch}
+
+    {fields}
+
+    A value whose run fails does not stop the sweep: ``failures`` has its
+    message, ``points`` what it got before.
+    """
+    options = _section_options(phase, skip_periods, periods, period_tolerance)
+    k, n = _arguments.shard(shard)
+    if continuation is not None and not isinstance(continuation, str):
+        raise TypeError(
+            f"continuation must be 'up', 'down' or None, not {type(continuation).__name__}"
+        )
+    raw = _core.sweep(
+        **_common("sweep", field_values, fields, decimal_separator, progress),
+        **_integration(integrator, steps_per_period, tolerance),
+        **options,
+        field=_arguments.field_index(field, real=True),
+        start=_arguments.study_number("start", start),
+        stop=_arguments.study_number("stop", stop),
+        step=_arguments.study_number("step", step),
+        continuation=continuation,
+        jobs=_arguments.jobs(jobs),
+        shard=k,
+        shards=n,
+    )
+    options.pop("period_tolerance")
+    return _finish(SweepResult, raw, continuation=continuation, **options)
+
+
+def _grid(
+    kind: str,
+    x: object,
+    y: object,
+    *,
+    lyapunov: Optional[int] = None,
+    phase: float = 0.0,
+    skip_periods: int = _GRID_SKIP,
+    periods: int = _GRID_PERIODS,
+    integrator: str = _DEFAULTS["integrator"],
+    steps_per_period: int = _DEFAULTS["steps_per_period"],
+    tolerance: float = _DEFAULTS["tolerance"],
+    period_tolerance: float = _DEFAULTS["period_tolerance"],
+    jobs: Optional[int] = None,
+    shard: Optional[tuple[int, int]] = None,
+    fields: Optional[Mapping[str, FieldValue]] = None,
+    decimal_separator: str = ".",
+    progress: Progress = None,
+    **field_values: FieldValue,
+) -> GridResult:
+    """Maps and basins: the one function behind both."""
+    options = _section_options(phase, skip_periods, periods, period_tolerance)
+    k, n = _arguments.shard(shard)
+    raw = _core.grid(
+        kind=kind,
+        **_common(kind, field_values, fields, decimal_separator, progress),
+        **_integration(integrator, steps_per_period, tolerance),
+        **options,
+        x=_arguments.grid_axis("x", x),
+        y=_arguments.grid_axis("y", y),
+        lyapunov_periods=0 if lyapunov is None else _arguments.whole("lyapunov", lyapunov, 1),
+        jobs=_arguments.jobs(jobs),
+        shard=k,
+        shards=n,
+    )
+    options.pop("period_tolerance")
+    return _finish(GridResult, raw, kind=kind, **options)
+
+
+def map(  # noqa: A001 - the command's name
+    x: tuple[str, float | str, float | str, int],
+    y: tuple[str, float | str, float | str, int],
+    **options: Any,
+) -> GridResult:
+    """A map over two real fields, as ``pendulum-plot map``: x and y are
+    (field, first, last, count), count values from first to last, ends
+    included; each cell is a run from the same start, classified by its
+    Poincare section: its period and winding, chaos (0), or a failed run
+    (-1). ``lyapunov=PERIODS`` adds the largest exponent of each chaotic
+    cell over that many periods. Shards split the rows.
+
+    {study}
+
+    {batch}
+
+    {fields}
+    """
+    return _grid("map", x, y, **options)
+
+
+def basin(
+    x: Optional[tuple[str, float | str, float | str, int]] = None,
+    y: Optional[tuple[str, float | str, float | str, int]] = None,
+    **options: Any,
+) -> GridResult:
+    """Basins of attraction, as ``pendulum-plot basin``: a grid of starting
+    states at fixed parameters, each cell classified by the attractor its
+    run ends on (period, winding and section point). x and y are as for
+    :func:`map`; by default theta over a turn and omega from -3 to 3 in
+    100 x 100 cells (``pendulum.BASIN_X``, ``pendulum.BASIN_Y``).
+
+    {study}
+
+    {batch}
+
+    {fields}
+    """
+    return _grid("basin", x, y, **options)
+
+
+map = _documented(map, like=_grid)  # noqa: A001
+basin = _documented(basin, like=_grid)
+
+BASIN_X: tuple[str, float, float, int] = _results.axis(_DEFAULTS["basin_x"])
+BASIN_Y: tuple[str, float, float, int] = _results.axis(_DEFAULTS["basin_y"])

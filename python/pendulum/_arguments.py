@@ -1,0 +1,193 @@
+"""Checks the arguments of the package's functions and puts them into the
+form the compiled part takes. A wrong type raises TypeError, a wrong value
+ValueError, before anything runs."""
+
+from __future__ import annotations
+
+import math
+import numbers
+from collections.abc import Callable, Mapping
+from typing import Any, NamedTuple, Optional, Union
+
+from . import _core
+from ._errors import InvalidTextError
+
+INT32_RANGE = (-(2**31), 2**31 - 1)
+# Large enough for any study that could finish, small enough that sums of
+# two stay in 64 bits.
+MAX_COUNT = 2**60
+
+FieldValue = Union[str, float, int, None]
+Progress = Optional[Callable[[int, int], Any]]
+
+
+class Field(NamedTuple):
+    """One of the nine fields of a run, as the core's field table has it."""
+
+    name: str  # the keyword: the tool's option with "_" for "-"
+    option: str  # pendulum-plot's option, without "--"
+    default_text: str
+    description: str
+    is_real: bool  # False for the two step counts
+
+
+FIELDS: tuple[Field, ...] = tuple(
+    Field(option.replace("-", "_"), option, default_text, description, is_real)
+    for option, default_text, description, is_real in _core.FIELDS
+)
+_FIELD_INDEX = {
+    key: index for index, field in enumerate(FIELDS) for key in (field.name, field.option)
+}
+
+
+def _type_name(value: object) -> str:
+    return type(value).__name__
+
+
+def field_index(name: object, real: bool = False) -> int:
+    """The index of a field by its keyword or its option name."""
+    if not isinstance(name, str):
+        raise TypeError(f"a field name must be a str, not {_type_name(name)}")
+    index = _FIELD_INDEX.get(name)
+    if index is None:
+        names = ", ".join(field.name for field in FIELDS)
+        raise ValueError(f"unknown field {name!r}; the fields are {names}")
+    if real and not FIELDS[index].is_real:
+        reals = ", ".join(field.name for field in FIELDS if field.is_real)
+        raise ValueError(f"{name!r} is not a real field; the real ones are {reals}")
+    return index
+
+
+def _field_value(field: Field, value: object) -> FieldValue:
+    if isinstance(value, str):
+        value.encode("utf-8")  # a lone surrogate raises UnicodeEncodeError, a ValueError
+        return value
+    if field.is_real:
+        return real(field.name, value, "a text or a number")
+    return whole(field.name, value, *INT32_RANGE, "a text or an int")
+
+
+def field_values(
+    function: str, keywords: Mapping[str, object], fields: object
+) -> list[FieldValue]:
+    """The nine values in reading order from a function's field keywords and
+    its ``fields`` mapping (by keyword or option name), None for a field
+    given in neither."""
+    values: list[FieldValue] = [None] * len(FIELDS)
+    given: dict[int, str] = {}
+    for name in keywords:
+        if name not in _FIELD_INDEX or "-" in name:
+            raise TypeError(f"{function}() got an unexpected keyword argument {name!r}")
+    if fields is not None and not isinstance(fields, Mapping):
+        raise TypeError(
+            f"fields must be a mapping of field names to values, not {_type_name(fields)}"
+        )
+    for source in (fields or {}, keywords):
+        for name, value in source.items():
+            if value is None:  # as in the signature: the default text
+                continue
+            index = field_index(name)
+            if index in given:
+                raise TypeError(
+                    f"{function}() got field {FIELDS[index].name!r} twice "
+                    f"({given[index]!r}, {name!r})"
+                )
+            given[index] = name
+            values[index] = _field_value(FIELDS[index], value)
+    return values
+
+
+def decimal_separator(separator: object) -> str:
+    """The separator for reading the field texts and writing the read-outs."""
+    if not isinstance(separator, str):
+        raise TypeError(f"decimal_separator must be a str, not {_type_name(separator)}")
+    separator.encode("utf-8")  # a lone surrogate raises UnicodeEncodeError, a ValueError
+    fault = _core.decimal_separator_fault(separator)
+    if fault == "not_one_character":
+        raise ValueError(f"decimal_separator must be a single character, not {separator!r}")
+    if fault == "part_of_numbers":
+        raise ValueError(
+            f"decimal_separator cannot be a digit, a sign, a blank or 'e', not {separator!r}"
+        )
+    return separator
+
+
+def whole(
+    name: str, value: object, minimum: int, maximum: int = MAX_COUNT, kind: str = "an int"
+) -> int:
+    """An integer from minimum to maximum; bool is no integer here."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"{name} must be {kind}, not {_type_name(value)}")
+    number = int(value)
+    if not minimum <= number <= maximum:
+        raise ValueError(f"{name} must be from {minimum} to {maximum}, not {number}")
+    return number
+
+
+def real(name: str, value: object, kind: str = "a number") -> float:
+    """A finite real number; bool is no number here."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"{name} must be {kind}, not {_type_name(value)}")
+    number = float(value)
+    if not math.isfinite(number):
+        raise ValueError(f"{name} must be finite, not {number!r}")
+    return number
+
+
+def study_number(name: str, value: object) -> float:
+    """A number of a study's own (a sweep's range, a grid's ends): a number,
+    or a text read as pendulum-plot reads it, always with "."."""
+    if isinstance(value, str):
+        number, error = _core.read_study_number(value)
+        if error is not None:
+            raise InvalidTextError(f"{name}: {error[1]}")
+        return number
+    return real(name, value, "a number or a text")
+
+
+def progress(callback: object) -> Progress:
+    if callback is not None and not callable(callback):
+        raise TypeError(
+            f"progress must be a callable taking (done, total) or None, not {_type_name(callback)}"
+        )
+    return callback  # type: ignore[return-value]
+
+
+def jobs(value: object) -> Optional[int]:
+    """None for every core, or how many runs at once."""
+    return None if value is None else whole("jobs", value, 1, INT32_RANGE[1])
+
+
+def shard(value: object) -> tuple[int, int]:
+    """(k, n): the k-th of n blocks, from 1; None for the whole."""
+    if value is None:
+        return 1, 1
+    if not isinstance(value, (tuple, list)) or len(value) != 2:
+        raise TypeError(f"shard must be a pair (k, n) or None, not {value!r}")
+    k = whole("shard's k", value[0], 1, INT32_RANGE[1])
+    n = whole("shard's n", value[1], 1, INT32_RANGE[1])
+    if k > n:
+        raise ValueError(f"shard must be (k, n) with 1 <= k <= n, not {(k, n)!r}")
+    return k, n
+
+
+def integrator(name: object) -> str:
+    if not isinstance(name, str):
+        raise TypeError(f"integrator must be a str, not {_type_name(name)}")
+    return name
+
+
+def grid_axis(name: str, axis: object) -> Optional[tuple[int, float, float, int]]:
+    """(field, first, last, count) with the field's index; None keeps the
+    default axis."""
+    if axis is None:
+        return None
+    if not isinstance(axis, (tuple, list)) or len(axis) != 4:
+        raise TypeError(f"{name} must be (field, first, last, count), not {axis!r}")
+    field, first, last, count = axis
+    return (
+        field_index(field, real=True),
+        study_number(f"{name}'s first", first),
+        study_number(f"{name}'s last", last),
+        whole(f"{name}'s count", count, 1, _core.MAX_GRID_COUNT),
+    )

@@ -1,0 +1,85 @@
+# The compiled part of the package: what the Python layer calls, with the
+# arguments it has checked. Each function returns a dict of plain values and
+# NumPy record arrays, "error" a (kind, message) pair or None.
+from typing import Any, Callable, Optional, Sequence, Union
+
+_Value = Union[str, float, int, None]
+_Progress = Optional[Callable[[int, int], Any]]
+_Axis = tuple[int, float, float, int]
+
+__version__: str
+FIELDS: tuple[tuple[str, str, str, bool], ...]
+DEFAULTS: dict[str, Any]
+MIN_STEPS_PER_PERIOD: int
+MIN_TOLERANCE: float
+MAX_GRID_COUNT: int
+MAX_DETECTED_PERIOD: int
+FAILED_CELL: int
+
+def read_study_number(text: str) -> tuple[Optional[float], Optional[tuple[str, str]]]: ...
+def decimal_separator_fault(separator: str) -> Optional[str]: ...
+def run(
+    fields: Sequence[_Value], decimal_separator: str, progress: _Progress, keep_samples: bool
+) -> dict[str, Any]: ...
+def section(
+    fields: Sequence[_Value],
+    decimal_separator: str,
+    integrator: str,
+    steps_per_period: int,
+    tolerance: float,
+    phase: float,
+    skip_periods: int,
+    periods: int,
+    period_tolerance: float,
+    progress: _Progress,
+) -> dict[str, Any]: ...
+def lyapunov(
+    fields: Sequence[_Value],
+    decimal_separator: str,
+    integrator: str,
+    steps_per_period: int,
+    tolerance: float,
+    skip_periods: int,
+    periods: int,
+    renormalize_every: int,
+    progress: _Progress,
+) -> dict[str, Any]: ...
+def sweep(
+    fields: Sequence[_Value],
+    decimal_separator: str,
+    integrator: str,
+    steps_per_period: int,
+    tolerance: float,
+    phase: float,
+    skip_periods: int,
+    periods: int,
+    period_tolerance: float,
+    field: int,
+    start: float,
+    stop: float,
+    step: float,
+    continuation: Optional[str],
+    jobs: Optional[int],
+    shard: int,
+    shards: int,
+    progress: _Progress,
+) -> dict[str, Any]: ...
+def grid(
+    kind: str,
+    fields: Sequence[_Value],
+    decimal_separator: str,
+    integrator: str,
+    steps_per_period: int,
+    tolerance: float,
+    phase: float,
+    skip_periods: int,
+    periods: int,
+    period_tolerance: float,
+    x: Optional[_Axis],
+    y: Optional[_Axis],
+    lyapunov_periods: int,
+    jobs: Optional[int],
+    shard: int,
+    shards: int,
+    progress: _Progress,
+) -> dict[str, Any]: ...

@@ -1,0 +1,168 @@
+"""What the package's functions return: plain records of the numbers the
+run or the study reached, their rows as NumPy record arrays."""
+
+from __future__ import annotations
+
+import dataclasses
+from dataclasses import dataclass
+from typing import Any, Optional, TypeVar
+
+import numpy as np
+
+from ._arguments import FIELDS
+
+_OPTION_NAMES = {f.option: f.name for f in FIELDS}
+
+
+def _parameters(raw: Optional[dict[str, Any]]) -> Optional[dict[str, Any]]:
+    if raw is None:
+        return None
+    return {_OPTION_NAMES[option]: value for option, value in raw.items()}
+
+
+@dataclass(frozen=True)
+class RunResult:
+    """One run of the window, as ``pendulum-plot`` reports it.
+
+    ``samples`` holds one record per sampled step in step order, with the
+    columns of ``pendulum-plot --csv``: ``step``, ``x`` and ``y`` (the
+    pixel in the window's client area), ``progress`` (percent), ``omega``
+    and ``theta`` (unwrapped). ``theta``, ``omega`` and ``drive_phase`` are
+    the state at the end, None where the run did not get that far, and the
+    read-outs the five characters the window shows after the run.
+    """
+
+    parameters: Optional[dict[str, Any]] = dataclasses.field(repr=False)
+    plot_interval: Optional[int]
+    steps: int  # step reports made: 0 .. step count
+    sampled: int
+    theta: Optional[float]
+    omega: Optional[float]
+    drive_phase: Optional[float]
+    readout_theta: str
+    readout_omega: str
+    samples: np.ndarray = dataclasses.field(repr=False)
+    seconds: float = dataclasses.field(repr=False)
+
+
+@dataclass(frozen=True)
+class StudyResult:
+    """What every study reports: the parameters read from the fields, the
+    integrator that made the numbers and the wall time."""
+
+    parameters: Optional[dict[str, Any]] = dataclasses.field(repr=False)
+    integrator: str
+    steps_per_period: Optional[int]  # rk4 only
+    tolerance: Optional[float]  # adaptive only
+    description: str = dataclasses.field(repr=False)  # "rk4, 200 steps per period"
+    seconds: float = dataclasses.field(repr=False)
+
+
+@dataclass(frozen=True)
+class SectionResult(StudyResult):
+    """A Poincare section: ``points`` has one record per drive period with
+    ``period`` (1 for the first crossing after the start), ``theta``
+    (wrapped to (-pi, pi]), ``omega`` and ``unwrapped_theta``. ``cycle`` is
+    the period detected in them (0 for none: chaos, a longer period or a
+    transient not yet over)."""
+
+    phase: float
+    skip_periods: int
+    periods: int
+    cycle: int
+    points: np.ndarray = dataclasses.field(repr=False)
+
+
+@dataclass(frozen=True)
+class LyapunovResult(StudyResult):
+    """Both Lyapunov exponents: ``estimates`` holds the running estimates
+    after every drive period (``period``, ``time``, ``largest``, ``sum``);
+    the final ones are ``largest`` and ``sum`` per unit of time and
+    ``largest_per_period``. ``sum_expected`` is what the sum must equal."""
+
+    skip_periods: int
+    periods: int
+    renormalize_every: int
+    largest: float
+    largest_per_period: Optional[float]
+    sum: float
+    sum_expected: Optional[float]
+    time: float
+    drive_period: Optional[float]
+    estimates: np.ndarray = dataclasses.field(repr=False)
+
+
+@dataclass(frozen=True)
+class SweepResult(StudyResult):
+    """A bifurcation sweep over one field.
+
+    ``points`` has a record per section point with the columns of
+    ``pendulum-plot sweep --csv`` (``index``, ``value``, ``continued``,
+    ``cycle``, ``period``, ``theta``, ``omega``); ``values`` one per value
+    (``index``, ``value``, ``continued``, ``cycle``, ``points``,
+    ``failed``), in the order they ran. ``failures`` maps the index of each
+    value whose run failed to its message; its points up to the failure are
+    kept.
+    """
+
+    field: str
+    count: int  # values in the whole range
+    first: int  # this shard's indices: first .. end - 1
+    end: int
+    jobs: int
+    continuation: Optional[str]
+    phase: float
+    skip_periods: int
+    periods: int
+    failures: dict[int, str]
+    points: np.ndarray = dataclasses.field(repr=False)
+    values: np.ndarray = dataclasses.field(repr=False)
+
+
+@dataclass(frozen=True)
+class GridResult(StudyResult):
+    """A map or a basin picture: ``cells`` has one record per cell, row by
+    row, with the columns of ``pendulum-plot map --csv`` (``iy``, ``ix``,
+    ``x``, ``y``, ``cycle``, ``winding``, ``theta``, ``omega``,
+    ``lyapunov``); ``cycle`` is the period, 0 for chaos, -1 for a failed
+    run. ``x`` and ``y`` are the axes as (field, first, last, count);
+    ``cycles`` counts the cells of each cycle. ``grid(column)`` gives a
+    column as a 2-D array, a row per y value, for ``imshow``."""
+
+    kind: str  # "map" or "basin"
+    x: tuple[str, float, float, int]
+    y: tuple[str, float, float, int]
+    first_row: int  # this shard's rows: first_row .. end_row - 1
+    end_row: int
+    jobs: int
+    phase: float
+    skip_periods: int
+    periods: int
+    cycles: dict[int, int]
+    cells: np.ndarray = dataclasses.field(repr=False)
+
+    def grid(self, column: str) -> np.ndarray:
+        """The column as an array of shape (rows, x count)."""
+        return self.cells[column].reshape(self.end_row - self.first_row, self.x[3])
+
+
+Result = TypeVar("Result")
+
+
+def axis(raw: tuple[str, float, float, int]) -> tuple[str, float, float, int]:
+    """A grid axis with its field by keyword, as the functions take it."""
+    option, first, last, count = raw
+    return _OPTION_NAMES[option], first, last, count
+
+
+def make_result(cls: type[Result], raw: dict[str, Any], **extra: Any) -> Result:
+    """The result from what the compiled part returned and the arguments
+    it does not echo; fields by keyword, as the functions take them."""
+    values = {**raw, **extra, "parameters": _parameters(raw.get("parameters"))}
+    if "field" in values:
+        values["field"] = _OPTION_NAMES[values["field"]]
+    for name in ("x", "y"):
+        if name in values:
+            values[name] = axis(values[name])
+    names = {f.name for f in dataclasses.fields(cls)}  # type: ignore[arg-type]
+    return cls(**{name: values[name] for name in names})

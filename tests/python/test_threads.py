@@ -1,0 +1,80 @@
+"""The studies compute without the GIL: Python threads run them side by
+side, and Python code goes on meanwhile."""
+
+from __future__ import annotations
+
+import os
+import threading
+import time
+
+import pytest
+
+import pendulum
+
+# A chaotic section of about half a second on one core here.
+SECTION = {"drive_frequency": "0.6666666666666667", "skip_periods": 0, "periods": 40000}
+
+
+def _in_threads(*calls):
+    results = [None] * len(calls)
+
+    def call(k):
+        results[k] = calls[k]()
+
+    threads = [threading.Thread(target=call, args=(k,)) for k in range(len(calls))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    return results
+
+
+def test_python_code_runs_while_a_section_computes():
+    ticks = 0
+    finished = threading.Event()
+    worker = threading.Thread(target=lambda: (pendulum.section(**SECTION), finished.set()))
+    worker.start()
+    while not finished.is_set():
+        ticks += 1
+        time.sleep(0.001)
+    worker.join()
+    # With the GIL held, this loop would have stood still for the whole section.
+    assert ticks > 50
+
+
+def test_threads_get_the_same_results_as_one_after_the_other():
+    a = dict(SECTION, periods=2000, force_amplitude="1.2")
+    b = dict(SECTION, periods=2000)
+    one, two = _in_threads(
+        lambda: pendulum.section(**a),
+        lambda: pendulum.sweep("quality_factor", 1.5, 2.5, 0.25, jobs=1),
+    )
+    assert one.points.tobytes() == pendulum.section(**a).points.tobytes()
+    assert (
+        two.points.tobytes()
+        == pendulum.sweep("quality_factor", 1.5, 2.5, 0.25, jobs=1).points.tobytes()
+    )
+    assert pendulum.section(**b).points.tobytes() != one.points.tobytes()
+
+
+@pytest.mark.skipif((os.cpu_count() or 1) < 2, reason="needs two cores")
+def test_two_sections_in_two_threads_take_less_time_than_one_after_the_other():
+    # The machine is shared: a few tries, and a wide margin (ideal is 0.5).
+    ratios = []
+    for _ in range(5):
+        start = time.perf_counter()
+        pendulum.section(**SECTION)
+        pendulum.section(**SECTION)
+        serial = time.perf_counter() - start
+        start = time.perf_counter()
+        _in_threads(lambda: pendulum.section(**SECTION), lambda: pendulum.section(**SECTION))
+        parallel = time.perf_counter() - start
+        ratios.append(parallel / serial)
+        if ratios[-1] < 0.85:
+            return
+    taken = ", ".join(f"{ratio:.2f}" for ratio in ratios)
+    load = os.getloadavg()[0]
+    if load > os.cpu_count() + 0.5:
+        # Other processes hold the cores: the second thread has none to run on.
+        pytest.skip(f"machine busy (load {load:.1f}): two threads took {taken} of the serial time")
+    pytest.fail(f"two threads took {taken} of the serial time")

@@ -1,0 +1,131 @@
+#include "web/page_json.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "pendulum/sim/run_fields.h"
+#include "plot/window_layout.h"
+#include "run/real_to_text.h"
+
+namespace pendulum {
+namespace {
+
+constexpr bool OnPage(ControlKind kind) { return kind != ControlKind::kExitButton; }
+
+// Every text in the tables goes into JSON as it is.
+constexpr bool Plain(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; });
+}
+
+constexpr bool TablesArePlain()
+{
+    bool plain = Plain(kWindowCaption);
+    for (const RunField& field : kRunFields)
+        plain = plain && Plain(field.control) && Plain(field.defaultText);
+    ForEachControl([&plain](const LayoutControl& control) {
+        plain = plain && Plain(control.name) && Plain(control.text) && Plain(SpokenName(control));
+    });
+    return plain;
+}
+static_assert(TablesArePlain());
+
+std::string_view KindName(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::kLabel:
+        return "label";
+    case ControlKind::kPlotArea:
+        return "plotArea";
+    case ControlKind::kField:
+        return "field";
+    case ControlKind::kOmegaReadout:
+        return "omegaReadout";
+    case ControlKind::kThetaReadout:
+        return "thetaReadout";
+    case ControlKind::kRunButton:
+        return "runButton";
+    case ControlKind::kClearButton:
+        return "clearButton";
+    case ControlKind::kExitButton:
+        return "exitButton";
+    case ControlKind::kProgressBar:
+        return "progressBar";
+    }
+    return {};
+}
+
+std::string_view FlowName(TextFlow flow)
+{
+    switch (flow) {
+    case TextFlow::kLine:
+        return "line";
+    case TextFlow::kWrapped:
+        return "wrapped";
+    case TextFlow::kCentred:
+        return "centred";
+    }
+    return {};
+}
+
+std::string Quoted(std::string_view text)
+{
+    std::string quoted(1, '"');
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
+std::string CssColor(Rgb color)
+{
+    return Quoted("rgb(" + std::to_string(color.red) + ", " + std::to_string(color.green) + ", " +
+                  std::to_string(color.blue) + ")");
+}
+
+// What the control shows before any run.
+std::string StartingText(const LayoutControl& control)
+{
+    const bool readout = control.kind == ControlKind::kOmegaReadout || control.kind == ControlKind::kThetaReadout;
+    return readout ? ReadoutText("") : std::string(control.text);
+}
+
+}  // namespace
+
+std::string FieldsJson()
+{
+    std::string json = "[";
+    for (const RunField& field : kRunFields) {
+        if (json.size() > 1)
+            json += ",";
+        json += "{\"control\":" + Quoted(field.control) + ",\"defaultText\":" + Quoted(field.defaultText) + "}";
+    }
+    return json + "]";
+}
+
+std::string LayoutJson()
+{
+    std::string controls;
+    int tabIndex = 0;
+    ForEachControl([&](const LayoutControl& control) {
+        if (!OnPage(control.kind))
+            return;
+        if (!controls.empty())
+            controls += ",";
+        const PixelBox& box = control.box;
+        controls += "{\"name\":" + Quoted(control.name) + ",\"kind\":" + Quoted(KindName(control.kind)) +
+                    ",\"left\":" + std::to_string(box.left) + ",\"top\":" + std::to_string(box.top) +
+                    ",\"width\":" + std::to_string(box.width) + ",\"height\":" + std::to_string(box.height) +
+                    ",\"text\":" + Quoted(StartingText(control)) +
+                    ",\"fontSize\":" + std::to_string(control.font.pixelSize) +
+                    ",\"bold\":" + (control.font.bold ? "true" : "false") +
+                    ",\"color\":" + (control.color ? CssColor(*control.color) : "null") +
+                    ",\"flow\":" + Quoted(FlowName(control.flow)) +
+                    ",\"tabIndex\":" + std::to_string(TakesFocus(control.kind) ? ++tabIndex : 0) +
+                    ",\"spokenName\":" + Quoted(SpokenName(control)) + "}";
+    });
+    return "{\"caption\":" + Quoted(kWindowCaption) + ",\"width\":" + std::to_string(kClientWidth) +
+           ",\"height\":" + std::to_string(kClientHeight) + ",\"background\":" + CssColor(kWindowColor) +
+           ",\"controls\":[" + controls + "]}";
+}
+
+}  // namespace pendulum

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace pendulum {
+
+// What the page's JavaScript gets from the module, as JSON.
+
+// The fields in reading order: the window's name for each and its default
+// text.
+std::string FieldsJson();
+
+// The window's layout as the page builds it: the caption, the client area's
+// size and colour, and every control the page has (the window's, less
+// "Exit": a page is closed with its tab) in the order the window creates
+// them, captions as labels of their own. Each control has its element's name,
+// kind, box, starting text, font, colour, a label's flow, the tab index the
+// page gives it (0: none) and, for fields and read-outs, what a screen reader
+// says.
+std::string LayoutJson();
+
+}  // namespace pendulum
