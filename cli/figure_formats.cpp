@@ -8,6 +8,8 @@
 #include <QSvgGenerator>
 #include <QXmlStreamWriter>
 
+#include <new>
+
 #include "plot/to_qt.h"
 
 namespace pendulum {
@@ -58,6 +60,10 @@ QByteArray XmpPacket(const QString& title)
 QImage StudyFigureImage(const StudyFigure& figure)
 {
     QImage image(figure.size, QImage::Format_RGB32);
+    // A size within the limits that gives no image is memory that was not
+    // there: the run's failure, not the file's.
+    if (image.isNull())
+        throw std::bad_alloc();
     image.fill(ToQColor(kFigureBackground));
     QPainter painter(&image);
     PaintStudyFigure(painter, figure, QRectF(QPointF(0, 0), QSizeF(figure.size)));
@@ -104,6 +110,8 @@ QByteArray StudyFigurePdf(const StudyFigure& figure)
 
 std::optional<QByteArray> PngBytes(const QImage& image)
 {
+    if (image.isNull())
+        throw std::bad_alloc();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

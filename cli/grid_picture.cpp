@@ -239,8 +239,8 @@ StudyFigure GridPicture::Figure() const
             figure.legend.push_back({PaletteColor(index), label});
         if (anyChaos_)
             figure.legend.push_back({ToQColor(kChaosColor), largestExponent_ > 0
-                                                      ? QStringLiteral("chaos (redder: smaller exponent)")
-                                                      : QStringLiteral("chaos")});
+                                                                ? QStringLiteral("chaos (redder: smaller exponent)")
+                                                                : QStringLiteral("chaos")});
         if (anyFailed_)
             figure.legend.push_back({ToQColor(kFailedColor), QStringLiteral("run failed")});
     } else {

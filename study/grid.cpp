@@ -53,13 +53,16 @@ GridAxis DefaultBasinYAxis() { return MakeGridAxis(*FieldNamed("start-omega"), -
 
 void CheckGridRequest(const GridRequest& request)
 {
-    // Every cell is checked as the one with the longest drive period.
+    // Every cell is checked as the one with the longest drive period: the
+    // value nearest 0, wherever the axis passes it, not only at its ends.
     RunParameters longest = request.parameters;
     for (const GridAxis* axis : {&request.x, &request.y}) {
-        if (kRunFields[static_cast<std::size_t>(axis->field)].real == &RunParameters::driveFrequency)
-            longest.driveFrequency = std::min(std::fabs(axis->first), std::fabs(axis->last)) == 0
-                                         ? 0
-                                         : std::min(std::fabs(axis->first), std::fabs(axis->last));
+        if (kRunFields[static_cast<std::size_t>(axis->field)].real != &RunParameters::driveFrequency)
+            continue;
+        double nearest = std::fabs(axis->Value(0));
+        for (std::int64_t index = 1; index < axis->count; ++index)
+            nearest = std::min(nearest, std::fabs(axis->Value(index)));
+        longest.driveFrequency = nearest;
     }
     CheckStudyLength(longest.driveFrequency, request.section.skipPeriods + request.section.periods, request.integrator);
 }

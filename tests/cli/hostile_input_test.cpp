@@ -7,15 +7,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QXmlStreamReader>
 
-#include <csignal>
+#include <algorithm>
 #include <string>
-#include <sys/resource.h>
+#include <string_view>
 #include <vector>
 
 #include "tests/cli/tool_runner.h"
@@ -46,6 +43,10 @@ constexpr int kPromptGuard = 180000;
 // What a run may use at its peak (resident): a few times what the tool needs
 // for itself and its figure, far below what grew with the work before.
 constexpr long kBoundedMegabytes = 200;
+
+// An address space that holds the tool, its libraries and a small run (which
+// need half of it), but not a picture of 8192 x 8192 pixels (256 MB).
+constexpr long long kLimitedAddressSpace = 200LL << 20;
 
 // A small map's CSV as map writes it, for render to read.
 const QByteArray kSmallMap = "# map --x force-amplitude=1:1.5:2 --y drive-frequency=0.6:0.7:2\n"
@@ -264,7 +265,28 @@ INSTANTIATE_TEST_SUITE_P(
                               {"map", "--x", "force-amplitude=-1e308:1e308:3", "--y", "drive-frequency=0.5:0.8:2",
                                "--csv", "@/map.csv"},
                               2,
-                              "'force-amplitude=-1e308:1e308:3' spans more than the largest number"}),
+                              "'force-amplitude=-1e308:1e308:3' spans more than the largest number"},
+                    // Frequencies that pass 0 between their ends, at values
+                    // rounding leaves a little off 0.
+                    PromptEnd{"sweepOfFrequenciesThroughZero",
+                              {"sweep", "--integrator", "exact", "--sweep", "drive-frequency=-0.5:0.5:0.1", "--csv",
+                               "@/sweep.csv"},
+                              2,
+                              "steps, more than 2^40"},
+                    PromptEnd{"adaptiveSweepOfFrequenciesThroughZero",
+                              {"sweep", "--integrator", "adaptive", "--sweep", "drive-frequency=-0.5:0.5:0.1", "--csv",
+                               "@/sweep.csv"},
+                              2,
+                              "steps, more than 2^40"},
+                    PromptEnd{"mapAxisOfFrequenciesThroughZero",
+                              {"map", "--integrator", "exact", "--x", "drive-frequency=-0.5:0.5000001:3", "--y",
+                               "force-amplitude=1:1.5:2", "--csv", "@/map.csv"},
+                              2,
+                              "steps, more than 2^40"},
+                    PromptEnd{"adaptiveLyapunovOfAnEnormousForce",
+                              {"lyapunov", "--integrator", "adaptive", "--force-amplitude", "1e300"},
+                              1,
+                              "The adaptive integrator's step fell below 1e-10"}),
     [](const testing::TestParamInfo<PromptEnd>& info) { return std::string(info.param.name); });
 
 // A basin of many attractors, each cell its own (a crafted CSV): coloured in
@@ -282,24 +304,27 @@ TEST_F(HostileInput, ABasinOfManyAttractorsIsDrawnPromptly)
 struct MemoryCase {
     const char* name;
     std::vector<const char*> arguments;
+    int exitCode = 0;
 };
 
 void PrintTo(const MemoryCase& memory, std::ostream* out) { *out << memory.name; }
 
 class BoundedMemory : public HostileInput, public testing::WithParamInterface<MemoryCase> {};
 
-// A grid's figure costs memory of the figure's size, not of the grid's: a map
-// of four million cells with its picture, and a picture of a million cells
-// drawn again from the CSV as PNG, SVG and PDF.
-TEST_P(BoundedMemory, WhateverTheGrid)
+// Memory of what is shown, not of the work: a map of four million cells with
+// its picture, a picture of a million cells drawn again from the CSV as PNG,
+// SVG and PDF, a section of a hundred million periods.
+TEST_P(BoundedMemory, WhateverTheWork)
 {
     if (!kMemoryMeasurable)
         GTEST_SKIP() << "AddressSanitizer's own memory is no measure of the tool's";
-    WriteFile("million.csv", GridCsv("map", 1000, 1000, [](int ix, int iy) {
-                  return QByteArray::number((ix / 50 + iy / 50) % 6 - 1) + ",0,0,0," +
-                         QByteArray::number(ix % 7 * 0.01);
-              }));
-    EXPECT_LT(PeakMegabytes(InFolder(GetParam().arguments)), kBoundedMegabytes);
+    const std::vector<const char*>& arguments = GetParam().arguments;
+    if (std::find(arguments.begin(), arguments.end(), std::string_view("@/million.csv")) != arguments.end())
+        WriteFile("million.csv", GridCsv("map", 1000, 1000, [](int ix, int iy) {
+                      return QByteArray::number((ix / 50 + iy / 50) % 6 - 1) + ",0,0,0," +
+                             QByteArray::number(ix % 7 * 0.01);
+                  }));
+    EXPECT_LT(PeakMegabytes(InFolder(arguments), GetParam().exitCode), kBoundedMegabytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Memory, BoundedMemory,
@@ -309,8 +334,31 @@ INSTANTIATE_TEST_SUITE_P(Memory, BoundedMemory,
                                                      "--skip-periods", "0", "--periods", "1", "--png", "@/map.png"}},
                                          MemoryCase{"renderOfAMillionCells",
                                                     {"render", "@/million.csv", "--png", "@/million.png", "--svg",
-                                                     "@/million.svg", "--pdf", "@/million.pdf"}}),
+                                                     "@/million.svg", "--pdf", "@/million.pdf"}},
+                                         // Its first period fails: what it
+                                         // takes before is what it takes.
+                                         MemoryCase{"adaptiveSectionOfAHundredMillionPeriods",
+                                                    {"section", "--integrator", "adaptive", "--drive-frequency", "50",
+                                                     "--periods", "100000000", "--force-amplitude", "1e300"},
+                                                    1}),
                          [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
+
+// A picture that does not fit in the memory left is the run's lack of memory
+// (exit 4), as anywhere else, not a file that could not be encoded (exit 3):
+// the largest picture, 8192 x 8192 pixels, under a limit on address space
+// that the rest of the run stays well within.
+TEST_F(HostileInput, APictureBeyondTheMemoryLeftIsOutOfMemory)
+{
+    if (!kMemoryMeasurable)
+        GTEST_SKIP() << "AddressSanitizer cannot run under a limit on address space";
+    const ToolResult result = RunTool({"section", "--periods", "5", "--csv", File("section.csv"), "--png",
+                                       File("section.png"), "--size", "8192x8192"},
+                                      "C", {"prlimit", "--as=" + QString::number(kLimitedAddressSpace), "--"});
+    EXPECT_EQ(result.exitCode, 4) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardError.contains("out of memory")) << result.standardError.toStdString();
+    EXPECT_FALSE(QFile::exists(File("section.png")));
+    EXPECT_TRUE(ReadFile("section.csv").contains("\n5,"));
+}
 
 }  // namespace
 }  // namespace pendulum

@@ -278,6 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignals,
 // be replaced. Run as nobody: root may write anything.
 TEST_F(OutputFaults, AReadOnlyFileIsRefused)
 {
+    if (!CanRunAsOrdinaryUser())
+        GTEST_SKIP() << "cannot drop to an ordinary user here";
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     const QString path = File("kept");
     for (const QStringList& command :

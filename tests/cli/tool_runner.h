@@ -46,6 +46,13 @@ inline Wrapper AsOrdinaryUser()
     return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
 }
 
+// Whether AsOrdinaryUser works here: a container may deny root setuid.
+inline bool CanRunAsOrdinaryUser()
+{
+    const Wrapper wrapper = AsOrdinaryUser();
+    return wrapper.isEmpty() || QProcess::execute(wrapper.front(), wrapper.mid(1) + QStringList{"true"}) == 0;
+}
+
 // Without a display and with neutral regional settings unless told otherwise,
 // and without the platform the tests themselves run on: the tool has to
 // choose the offscreen platform itself.
