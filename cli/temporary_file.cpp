@@ -88,7 +88,7 @@ std::string TemporaryPrefix(const std::filesystem::path& target)
     long limit = pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
     if (limit <= 0)
         limit = NAME_MAX;
-    const auto room = static_cast<std::size_t>(std::max<long>(limit - 2 - kRandomCharacters, 1));
+    const auto room = static_cast<std::size_t>(std::max<long>(limit - 2 - static_cast<long>(kRandomCharacters), 1));
     std::string name = target.filename().string();
     if (name.size() > room) {
         name.resize(room);
