@@ -350,7 +350,7 @@ inline bool TryRound(const Approximation& value, Rounded& rounded)
 }
 
 // value >> shift for shifts up to 255.
-constexpr U128 ShiftRight(U128 value, int shift) { return shift >= 128 ? 0 : value >> shift; }
+constexpr U128 ShiftRight(U128 value, int shift) { return shift >= 128 ? 0 : WideShiftRight(value, shift); }
 
 // value << shift for shifts of 0 to 63, in two words: the compiler cannot
 // know that the shift stays below 64 and would handle larger ones too.

@@ -20,10 +20,14 @@ EM_JS(void, pendulum_text_ink, (const char* text, int length, int width, int hei
     Module.textInk(UTF8ArrayToString(HEAPU8.subarray(text, text + length), 0), width, height,
                    HEAPU8.subarray(ink, ink + width * height));
 });
-EM_JS(void, pendulum_present, (const std::uint8_t* pixels, int length, const char* omega, const char* theta,
-                               int progressMinimum, int progressMaximum, int progressPosition), {
-    Module.present(HEAPU8.slice(pixels, pixels + length), UTF8ToString(omega), UTF8ToString(theta),
-                   progressMinimum, progressMaximum, progressPosition);
+// Either the whole area (length bytes) or its changes (count words); the
+// other is null. Copies: the Worker hands them over to the page.
+EM_JS(void, pendulum_present, (const std::uint8_t* pixels, int length, const std::uint32_t* changes, int count,
+                               const char* omega, const char* theta, int progressMinimum, int progressMaximum,
+                               int progressPosition), {
+    Module.present(length > 0 ? HEAPU8.slice(pixels, pixels + length) : null,
+                   length > 0 ? null : HEAPU32.slice(changes >> 2, (changes >> 2) + count), UTF8ToString(omega),
+                   UTF8ToString(theta), progressMinimum, progressMaximum, progressPosition);
 });
 EM_JS(int, pendulum_stop_requested, (), {
     return Module.stopRequested() ? 1 : 0;
@@ -64,7 +68,8 @@ public:
     double NowMilliseconds() override { return emscripten_get_now(); }
     void Present(const PageFrame& frame) override
     {
-        pendulum_present(frame.plotArea.data(), static_cast<int>(frame.plotArea.size()), frame.omegaReadout.c_str(),
+        pendulum_present(frame.plotArea.data(), frame.wholeArea ? static_cast<int>(frame.plotArea.size()) : 0,
+                         frame.changes.data(), static_cast<int>(frame.changes.size()), frame.omegaReadout.c_str(),
                          frame.thetaReadout.c_str(), frame.progressMinimum, frame.progressMaximum,
                          frame.progressPosition);
     }

@@ -1,5 +1,7 @@
 #include "web/page_window.h"
 
+#include <cstring>
+
 #include "run/error_box_text.h"
 #include "run/real_to_text.h"
 
@@ -74,8 +76,20 @@ void PageWindow::MaybePresentFrame()
 
 void PageWindow::PresentFrame()
 {
+    const bool whole = canvas_.AllChanged();
+    changes_.clear();
+    if (!whole) {
+        const std::span<const std::uint8_t> pixels = canvas_.Pixels();
+        for (const std::uint32_t index : canvas_.ChangedPixels()) {
+            std::uint32_t word = 0;
+            std::memcpy(&word, &pixels[std::size_t{index} * 4], sizeof word);
+            changes_.push_back(index);
+            changes_.push_back(word);
+        }
+    }
+    canvas_.ForgetChanges();
     host_.Present({canvas_.Pixels(), shownReadout_[Index(Readout::Omega)], shownReadout_[Index(Readout::Theta)],
-                   progressMinimum_, progressMaximum_, progressPosition_});
+                   progressMinimum_, progressMaximum_, progressPosition_, whole, changes_});
 }
 
 }  // namespace pendulum

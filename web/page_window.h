@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "run/run_simulation.h"
 #include "run/run_window.h"
@@ -19,6 +21,13 @@ struct PageFrame {
     int progressMinimum;
     int progressMaximum;
     int progressPosition;
+    // How the area differs from the frame before: wholly, or only in the
+    // pixels of changes, pairs of words (the pixel's index, its 4 bytes as a
+    // word of this machine's order). A run changes a few hundred pixels a
+    // frame, and a copy of the whole area on every frame cost the page more
+    // than a tenth of its run.
+    bool wholeArea;
+    std::span<const std::uint32_t> changes;
 };
 
 // The page around the run: its clock, its screen and its Escape key. In the
@@ -72,6 +81,7 @@ private:
     void PresentFrame();
 
     PlotAreaCanvas canvas_;
+    std::vector<std::uint32_t> changes_;  // PageFrame::changes
     PageHost& host_;
     FieldTexts fields_;
     std::string decimalSeparator_ = ".";

@@ -11,6 +11,9 @@ namespace pendulum {
 namespace {
 
 constexpr std::size_t kBytesPerPixel = 4;
+// Beyond this a list of changes, two words a pixel, would be half as large as
+// the whole area: the page takes the area instead.
+constexpr std::size_t kMostChangesListed = static_cast<std::size_t>(kPlotArea.width) * kPlotArea.height / 4;
 
 }  // namespace
 
@@ -23,6 +26,8 @@ PlotAreaCanvas::PlotAreaCanvas(TextInk& textInk)
 
 void PlotAreaCanvas::Clear()
 {
+    allChanged_ = true;
+    changed_.clear();
     for (std::int32_t y = 0; y < kPlotArea.height; ++y) {
         for (std::int32_t x = 0; x < kPlotArea.width; ++x) {
             const bool border = x == 0 || y == 0 || x == kPlotArea.width - 1 || y == kPlotArea.height - 1;
@@ -34,17 +39,27 @@ void PlotAreaCanvas::Clear()
 
 void PlotAreaCanvas::Adopt(std::span<const std::uint8_t> pixels)
 {
-    if (pixels.size() == pixels_.size())
+    if (pixels.size() == pixels_.size()) {
         pixels_.assign(pixels.begin(), pixels.end());
+        allChanged_ = true;
+        changed_.clear();
+    }
 }
 
 void PlotAreaCanvas::Put(std::int64_t areaX, std::int64_t areaY, Rgb color)
 {
     if (areaX < 0 || areaY < 0 || areaX >= kPlotArea.width || areaY >= kPlotArea.height)
         return;
-    std::uint8_t* pixel =
-        &pixels_[(static_cast<std::size_t>(areaY) * kPlotArea.width + static_cast<std::size_t>(areaX)) *
-                 kBytesPerPixel];
+    const std::size_t index = static_cast<std::size_t>(areaY) * kPlotArea.width + static_cast<std::size_t>(areaX);
+    if (!allChanged_) {
+        if (changed_.size() < kMostChangesListed) {
+            changed_.push_back(static_cast<std::uint32_t>(index));
+        } else {
+            allChanged_ = true;
+            changed_.clear();
+        }
+    }
+    std::uint8_t* pixel = &pixels_[index * kBytesPerPixel];
     pixel[0] = color.red;
     pixel[1] = color.green;
     pixel[2] = color.blue;

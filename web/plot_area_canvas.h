@@ -37,6 +37,17 @@ public:
     // kPlotArea.width x kPlotArea.height pixels, 4 bytes each, row by row.
     std::span<const std::uint8_t> Pixels() const { return pixels_; }
 
+    // What changed since the last ForgetChanges: the indices of the pixels
+    // set (a pixel set twice is listed twice), unless AllChanged, when there
+    // were too many to be worth listing, or the whole area was replaced.
+    bool AllChanged() const { return allChanged_; }
+    std::span<const std::uint32_t> ChangedPixels() const { return changed_; }
+    void ForgetChanges()
+    {
+        changed_.clear();
+        allChanged_ = false;
+    }
+
     struct TextCell {
         std::int32_t x = 0;
         std::int32_t y = 0;
@@ -60,6 +71,8 @@ private:
 
     TextInk& textInk_;
     std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint32_t> changed_;
+    bool allChanged_ = true;
     std::vector<TextCell> textCells_;
     std::vector<std::uint8_t> ink_;
     Rgb pen_ = kBlack;

@@ -57,6 +57,27 @@ def test_threads_get_the_same_results_as_one_after_the_other():
     assert pendulum.section(**b).points.tobytes() != one.points.tobytes()
 
 
+def test_a_second_section_runs_to_its_end_while_the_first_computes():
+    # Whatever the load: with the GIL held for the first section's whole
+    # computation, the second could neither start nor return before it ends.
+    first_done = threading.Event()
+    first_started = threading.Event()
+
+    def first():
+        first_started.set()
+        pendulum.section(**SECTION)
+        first_done.set()
+
+    worker = threading.Thread(target=first)
+    worker.start()
+    first_started.wait()
+    time.sleep(0.02)
+    pendulum.section(**dict(SECTION, periods=100))
+    second_ended_first = not first_done.is_set()
+    worker.join()
+    assert second_ended_first
+
+
 @pytest.mark.skipif((os.cpu_count() or 1) < 2, reason="needs two cores")
 def test_two_sections_in_two_threads_take_less_time_than_one_after_the_other():
     # The machine is shared: a few tries, and a wide margin (ideal is 0.5).
@@ -73,8 +94,14 @@ def test_two_sections_in_two_threads_take_less_time_than_one_after_the_other():
         if ratios[-1] < 0.85:
             return
     taken = ", ".join(f"{ratio:.2f}" for ratio in ratios)
-    load = os.getloadavg()[0]
-    if load > os.cpu_count() + 0.5:
-        # Other processes hold the cores: the second thread has none to run on.
-        pytest.skip(f"machine busy (load {load:.1f}): two threads took {taken} of the serial time")
-    pytest.fail(f"two threads took {taken} of the serial time")
+    # Did the process get two cores at all? Its CPU time over a parallel
+    # phase says so, whatever the load average shows. Without them the wall
+    # time proves nothing either way; the test above still shows the GIL free.
+    cpu_start, start = time.process_time(), time.perf_counter()
+    _in_threads(lambda: pendulum.section(**SECTION), lambda: pendulum.section(**SECTION))
+    used = (time.process_time() - cpu_start) / (time.perf_counter() - start)
+    if used < 1.5:
+        pytest.skip(
+            f"machine busy (the two threads had {used:.2f} cores): they took {taken} of the serial time"
+        )
+    pytest.fail(f"two threads took {taken} of the serial time with {used:.2f} cores")

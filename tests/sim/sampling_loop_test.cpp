@@ -147,6 +147,29 @@ TEST(ProgressTest, HalvesRoundToEven)
         EXPECT_EQ(ProgressPercent(p.step, 2000000), p.progress) << p.step;
 }
 
+// The loop's progress, worked out once per change, against the formula at
+// every step of runs whose percentages fall on ties, on no ties, and change
+// on every step; for the longest run, at steps in rising order with gaps, and
+// once going back.
+TEST(ProgressTest, ByChangeIsTheFormulaAtEveryStep)
+{
+    for (const std::int32_t lastStep : {1, 2, 3, 7, 99, 100, 199, 200, 201, 99999, 2000000}) {
+        ProgressOfSteps progress(lastStep);
+        int mismatches = 0;
+        for (std::int32_t step = 0; step <= lastStep; ++step) {
+            if (progress.At(step) != ProgressPercent(step, lastStep) && ++mismatches <= 3)
+                ADD_FAILURE() << step << " of " << lastStep;
+        }
+    }
+    constexpr std::int32_t kLongest = 2147483647;
+    ProgressOfSteps progress(kLongest);
+    for (std::int64_t step = 0; step <= kLongest; step += 9999991)
+        EXPECT_EQ(progress.At(static_cast<std::int32_t>(step)),
+                  ProgressPercent(static_cast<std::int32_t>(step), kLongest));
+    EXPECT_EQ(progress.At(kLongest), 100);
+    EXPECT_EQ(progress.At(21474836), ProgressPercent(21474836, kLongest));
+}
+
 // The whole default run, the fixed reference for determinism: any change in
 // the order or precision of an operation shows up in these exact doubles.
 TEST(SamplingLoopTest, DefaultRunIsBitExact)

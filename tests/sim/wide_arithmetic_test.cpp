@@ -1,7 +1,7 @@
-// The 128-bit product and the 128 / 64-bit division built from 64-bit
-// operations, which the software extended type and the sine and cosine use
-// where the processor has no wide instructions (WebAssembly, and ARM64 for
-// the division): against the compiler's full-width arithmetic.
+// The 128-bit product, shifts and the 128 / 64-bit division built from
+// 64-bit operations, which the software extended type and the sine and
+// cosine use where the processor has no wide instructions (WebAssembly, and
+// ARM64 for the division): against the compiler's full-width arithmetic.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,6 +52,26 @@ TEST(WideArithmeticTest, ProductByHalvesIsTheFullProduct)
     }
     EXPECT_EQ(mismatches, 0);
     static_assert(WideProductByHalves(kMax, kMax) == static_cast<WideUnsigned>(kMax) * kMax);
+}
+
+// Every shift of both directions, on values whose two words take the edge
+// and random words, so that each bit crossing between the words is seen.
+TEST(WideArithmeticTest, ShiftsByWordsAreThePlainShifts)
+{
+    const std::vector<std::uint64_t> words = Words();
+    int mismatches = 0;
+    for (std::size_t i = 0; i < words.size(); i += 7) {
+        for (std::size_t k = 0; k < words.size(); k += 11) {
+            const WideUnsigned value = (static_cast<WideUnsigned>(words[i]) << 64) | words[k];
+            for (int shift = 0; shift < 128; ++shift) {
+                if (ShiftRightByWords(value, shift) != value >> shift && ++mismatches <= 5)
+                    ADD_FAILURE() << words[i] << ":" << words[k] << " >> " << shift;
+                if (ShiftLeftByWords(value, shift) != value << shift && ++mismatches <= 5)
+                    ADD_FAILURE() << words[i] << ":" << words[k] << " << " << shift;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(WideArithmeticTest, DivisionByDigitsGivesQuotientAndRemainder)

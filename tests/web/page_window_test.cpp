@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
 };
 
 // A page whose clock moves a fixed time per reading, and that asks to stop
-// once it has seen a given number of frames.
+// once it has seen a given number of frames. Like the page, it keeps the
+// area as the frames draw it: a whole one, or the changes on the one before.
 class ScriptedHost final : public PageHost {
 public:
     struct Frame {
@@ -35,18 +37,30 @@ public:
         std::string omega;
         std::string theta;
         int progress;
-        std::vector<std::uint8_t> pixels;
+        std::vector<std::uint8_t> pixels;  // as the page has them after this frame
+        bool whole;
     };
 
     double millisecondsPerReading = 1;
     int stopAfterFrames = -1;
     std::vector<Frame> frames;
+    int framesUnlikeTheArea = 0;
 
     double NowMilliseconds() override { return now_ += millisecondsPerReading; }
     void Present(const PageFrame& frame) override
     {
-        frames.push_back({now_, frame.omegaReadout, frame.thetaReadout, frame.progressPosition,
-                          std::vector<std::uint8_t>(frame.plotArea.begin(), frame.plotArea.end())});
+        std::vector<std::uint8_t> pixels;
+        if (frame.wholeArea) {
+            pixels.assign(frame.plotArea.begin(), frame.plotArea.end());
+        } else if (!frames.empty()) {
+            pixels = frames.back().pixels;
+            for (std::size_t i = 0; i + 1 < frame.changes.size(); i += 2)
+                std::memcpy(&pixels[std::size_t{frame.changes[i]} * 4], &frame.changes[i + 1], 4);
+        }
+        if (!std::ranges::equal(pixels, frame.plotArea))
+            ++framesUnlikeTheArea;
+        frames.push_back(
+            {now_, frame.omegaReadout, frame.thetaReadout, frame.progressPosition, std::move(pixels), frame.wholeArea});
     }
     bool StopRequested() override { return stopAfterFrames >= 0 && static_cast<int>(frames.size()) >= stopAfterFrames; }
 
@@ -95,6 +109,13 @@ TEST_F(PageWindowTest, ShowsTheRunAtTheDisplaysPaceAndWholeAtItsEnd)
     EXPECT_EQ(last.theta.size(), 5u);
     EXPECT_NE(last.theta, "     ");
     EXPECT_EQ(outcome.record.reportCount, 400001);
+
+    // Only the first frame brings the whole area; the others, only what
+    // changed, and yet the page's area is the run's at every frame.
+    EXPECT_TRUE(host.frames.front().whole);
+    for (std::size_t i = 1; i < host.frames.size(); ++i)
+        EXPECT_FALSE(host.frames[i].whole) << "frame " << i;
+    EXPECT_EQ(host.framesUnlikeTheArea, 0);
 }
 
 TEST_F(PageWindowTest, EscapeEndsTheRunWithTheFrameDrawnAgain)
@@ -152,11 +173,14 @@ TEST_F(PageWindowTest, ClearLeavesTheBareAreaAndAdoptTakesAWholeOne)
     EXPECT_EQ(PixelAt(bare, 400, 333), kYellow);
     EXPECT_TRUE(window.Surface().TextCells().empty());
     EXPECT_EQ(host.frames.back().pixels, std::vector<std::uint8_t>(bare.begin(), bare.end()));
+    EXPECT_TRUE(host.frames.back().whole);
 
     window.Adopt(std::span<const std::uint8_t>(drawn).first(100));
     EXPECT_EQ(PixelAt(window.Surface().Pixels(), 400, 333), kYellow);
     window.Adopt(drawn);
     EXPECT_EQ(PixelAt(window.Surface().Pixels(), 400, 333), kRed);
+    EXPECT_TRUE(host.frames.back().whole);
+    EXPECT_EQ(host.frames.back().pixels, drawn);
 }
 
 TEST(PlotAreaCanvasTest, ClipsToTheAreaWhereverTheCoordinatesLie)

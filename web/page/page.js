@@ -20,7 +20,9 @@
     let worker = null;
     let running = false;
     let runStarted = 0;
-    let lastFrame = null;
+    // The plotting area as the frames so far drew it: the first is whole, the
+    // others mostly bring only the pixels that changed.
+    let areaImage = null;
     // Escape reaches a running Worker through shared memory, which the page
     // has when it is served cross-origin isolated (scripts/web does that).
     // Without it, Escape ends the Worker and a new one takes the last frame.
@@ -40,8 +42,16 @@
     }
 
     function ShowFrame(message) {
-        lastFrame = message;
-        areaContext.putImageData(new ImageData(new Uint8ClampedArray(message.pixels), area.width, area.height), 0, 0);
+        if (message.pixels !== null) {
+            areaImage = new ImageData(new Uint8ClampedArray(message.pixels), area.width, area.height);
+        } else {
+            // Pairs: a pixel's index and its four bytes as one word.
+            const words = new Uint32Array(areaImage.data.buffer);
+            const changes = new Uint32Array(message.changes);
+            for (let i = 0; i < changes.length; i += 2)
+                words[changes[i]] = changes[i + 1];
+        }
+        areaContext.putImageData(areaImage, 0, 0);
         readouts.omega.value = message.omega;
         readouts.theta.value = message.theta;
         const span = message.progressMaximum - message.progressMinimum;
@@ -216,7 +226,7 @@
             return;
         }
         worker.terminate();
-        StartWorker(lastFrame ? lastFrame.pixels.slice(0) : null);
+        StartWorker(areaImage ? areaImage.data.buffer.slice(0) : null);
         EndRun({ error: null, ended: "worker" });
     }
 

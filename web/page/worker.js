@@ -48,9 +48,9 @@ const modulePromise = createPendulumModule({
     textWidth: TextWidth,
     textInk: TextInk,
     stopRequested: () => stopFlag !== null && Atomics.load(stopFlag, 0) !== 0,
-    present(pixels, omega, theta, progressMinimum, progressMaximum, progressPosition) {
-        postMessage({ type: "frame", pixels: pixels.buffer, omega, theta, progressMinimum, progressMaximum,
-                      progressPosition }, [pixels.buffer]);
+    present(pixels, changes, omega, theta, progressMinimum, progressMaximum, progressPosition) {
+        postMessage({ type: "frame", pixels: pixels && pixels.buffer, changes: changes && changes.buffer, omega, theta,
+                      progressMinimum, progressMaximum, progressPosition }, [(pixels || changes).buffer]);
     },
     finished(result) {
         postMessage({ type: "finished", result });

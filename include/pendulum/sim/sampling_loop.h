@@ -56,6 +56,48 @@ inline std::int32_t ProgressPercent(std::int32_t step, std::int32_t lastStep)
     return RoundToInt32Low(static_cast<Extended>(step) / lastStep * 100);
 }
 
+// ProgressPercent of the steps of 0..N, worked out once per change rather
+// than once per step, with the same bits. The percentage never falls as the
+// step grows: the quotient, the product and the rounding to an integer each
+// round monotonically. So the step where it next changes is found by
+// bisection, some 21 evaluations for each of the 101 values instead of one
+// (a division, a product and a rounding) for each of two million steps.
+class ProgressOfSteps {
+public:
+    explicit ProgressOfSteps(std::int32_t lastStep) : lastStep_(lastStep) {}
+
+    std::int32_t At(std::int32_t step)
+    {
+        if (step >= from_ && step < nextChange_) [[likely]]
+            return percent_;
+        percent_ = ProgressPercent(step, lastStep_);
+        if (lastStep_ <= 0 || step < 0 || step >= lastStep_) {
+            from_ = 0;
+            nextChange_ = 0;  // outside the monotone range: every call computes
+            return percent_;
+        }
+        // The first step above `step` with another percentage lies in (low, high].
+        std::int64_t low = step;
+        std::int64_t high = std::int64_t{lastStep_} + 1;
+        while (high - low > 1) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (ProgressPercent(static_cast<std::int32_t>(middle), lastStep_) == percent_)
+                low = middle;
+            else
+                high = middle;
+        }
+        from_ = step;
+        nextChange_ = high;
+        return percent_;
+    }
+
+private:
+    std::int32_t lastStep_;
+    std::int32_t percent_ = 0;
+    std::int64_t from_ = 0;
+    std::int64_t nextChange_ = 0;  // nothing known yet
+};
+
 template <class F>
 concept StepObserver = std::invocable<F&, const StepReport&>;
 
@@ -70,6 +112,7 @@ void SampleSteps(const RunParameters& parameters, PlotSchedule& schedule, Pendul
 {
     const std::int32_t lastStep = parameters.stepCount;
     const double verticalScale = parameters.verticalScale;
+    ProgressOfSteps progress(lastStep);
     IntegrateSteps(state, std::int64_t{lastStep} + 1, step, [&](std::int64_t index, const PendulumState& current) {
         const auto i = static_cast<std::int32_t>(index);
         const double wrappedTheta = WrapAngle(current.theta);
@@ -77,7 +120,7 @@ void SampleSteps(const RunParameters& parameters, PlotSchedule& schedule, Pendul
         const bool sampled = WrapAdd32(schedule.nextPlotStep, schedule.omittedSteps) <= i;
         if (sampled)
             schedule.nextPlotStep = WrapAdd32(schedule.nextPlotStep, schedule.plotInterval);
-        onStep(StepReport{i, sampled, pixel.x, pixel.y, current.omega, current.theta, ProgressPercent(i, lastStep)});
+        onStep(StepReport{i, sampled, pixel.x, pixel.y, current.omega, current.theta, progress.At(i)});
     });
 }
 }  // namespace detail

@@ -211,7 +211,7 @@ constexpr Rounded RoundTo(const Format& format, U128 m, int exponent, bool stick
 {
     const int top = (std::uint64_t(m >> 64) != 0) ? 127 - std::countl_zero(std::uint64_t(m >> 64))
                                                   : 63 - std::countl_zero(std::uint64_t(m));
-    m <<= 127 - top;
+    m = WideShiftLeft(m, 127 - top);
     exponent -= 127 - top;
     // Now m's top bit has the weight 2^(exponent + 127).
     int biased = exponent + 127 + format.bias;
@@ -228,9 +228,9 @@ constexpr Rounded RoundTo(const Format& format, U128 m, int exponent, bool stick
         const bool half = (m >> 127) != 0;
         up = half && ((m << 1) != 0 || sticky);
     } else {
-        kept = static_cast<std::uint64_t>(m >> drop);
-        const U128 rest = drop == 0 ? U128{0} : m & ((U128{1} << drop) - 1);
-        const U128 half = drop == 0 ? U128{0} : U128{1} << (drop - 1);
+        kept = static_cast<std::uint64_t>(WideShiftRight(m, drop));
+        const U128 rest = drop == 0 ? U128{0} : m & (WideShiftLeft(1, drop) - 1);
+        const U128 half = drop == 0 ? U128{0} : WideShiftLeft(1, drop - 1);
         if (drop > 0)
             up = rest > half || (rest == half && (sticky || (kept & 1) != 0));
     }
@@ -268,7 +268,7 @@ constexpr SoftExtended PackExtendedGeneral(bool negative, U128 m, int exponent, 
         const int shift = std::countl_zero(high);
         const int biased = exponent + 127 - shift + kExtendedFormat.bias;
         if (biased >= 1 && biased < kExtendedFormat.maxBiased - 1) [[likely]] {
-            const U128 normalized = m << shift;
+            const U128 normalized = WideShiftLeft(m, shift);
             std::uint64_t kept = static_cast<std::uint64_t>(normalized >> 64);
             const auto rest = static_cast<std::uint64_t>(normalized);
             int resultBiased = biased;
@@ -377,8 +377,8 @@ constexpr bool IsNormal(SoftExtended x)
     if (distance >= 126) {
         mb = 1;
     } else if (distance > 0) {
-        const bool lost = (mb & ((U128{1} << distance) - 1)) != 0;
-        mb = (mb >> distance) | (lost ? 1 : 0);
+        const bool lost = WideShiftLeft(mb, 128 - distance) != 0;
+        mb = WideShiftRight(mb, distance) | (lost ? 1 : 0);
     }
     if (sameSign)
         return PackExtended(negative, ma + mb, exponent - 62, false);

@@ -40,4 +40,50 @@ constexpr WideUnsigned WideProduct(std::uint64_t a, std::uint64_t b)
 #endif
 }
 
+// value >> shift and value << shift for 0 <= shift < 128, from 64-bit
+// shifts. WebAssembly has no 128-bit shift: for a shift that is not a
+// constant the compiler calls a library function, which costs more than the
+// operation it serves.
+constexpr WideUnsigned ShiftRightByWords(WideUnsigned value, int shift)
+{
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    const auto low = static_cast<std::uint64_t>(value);
+    if (shift >= 64)
+        return high >> (shift - 64);
+    if (shift == 0)
+        return value;
+    return (static_cast<WideUnsigned>(high >> shift) << 64) | ((high << (64 - shift)) | (low >> shift));
+}
+
+constexpr WideUnsigned ShiftLeftByWords(WideUnsigned value, int shift)
+{
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    const auto low = static_cast<std::uint64_t>(value);
+    if (shift >= 64)
+        return static_cast<WideUnsigned>(low << (shift - 64)) << 64;
+    if (shift == 0)
+        return value;
+    return (static_cast<WideUnsigned>((high << shift) | (low >> (64 - shift))) << 64) | (low << shift);
+}
+
+// The plain shifts where the processor has them (x86-64 and ARM64 shift two
+// words in a few instructions), by words elsewhere.
+constexpr WideUnsigned WideShiftRight(WideUnsigned value, int shift)
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+    return value >> shift;
+#else
+    return ShiftRightByWords(value, shift);
+#endif
+}
+
+constexpr WideUnsigned WideShiftLeft(WideUnsigned value, int shift)
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+    return value << shift;
+#else
+    return ShiftLeftByWords(value, shift);
+#endif
+}
+
 }  // namespace pendulum
