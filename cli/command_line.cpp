@@ -237,7 +237,11 @@ std::optional<GridAxis> ParseGridAxis(int field, std::string_view spec, std::str
     try {
         return MakeGridAxis(field, *first, *last, count);
     } catch (const StudyRequestError&) {
-        return fail();
+        if (GridAxisIsFinite(*first, *last, count))
+            return fail();
+        error = "'" + option + "=" + std::string(spec) +
+                "' spans more than the largest number: its values would not be finite";
+        return std::nullopt;
     }
 }
 

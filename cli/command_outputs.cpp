@@ -10,16 +10,12 @@
 #include "cli/terminal_text.h"
 
 namespace pendulum {
-namespace {
-
-void ReportToolMessage(const std::string& message) { std::fprintf(stderr, "pendulum-plot: %s\n", message.c_str()); }
-
-}  // namespace
 
 std::optional<int> CommandOutputs::Open(const std::optional<std::string>& csvPath,
                                         const std::optional<std::string>& pngPath,
                                         const std::optional<std::string>& svgPath,
-                                        const std::optional<std::string>& pdfPath)
+                                        const std::optional<std::string>& pdfPath,
+                                        const std::optional<std::string>& inputPath)
 {
     // A picture is always a file; "-" sends only the CSV to standard output.
     const auto asFile = [](const std::optional<std::string>& path) {
@@ -33,7 +29,7 @@ std::optional<int> CommandOutputs::Open(const std::optional<std::string>& csvPat
         if (path)
             paths.push_back(*path);
     }
-    if (const auto same = SameOutputTwice(paths)) {
+    if (const auto same = SameFileTwice(paths, inputPath)) {
         ReportToolMessage(*same);
         return kExitUsage;
     }

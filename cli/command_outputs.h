@@ -28,11 +28,13 @@ struct CommandEnd {
 // produced, report failures on standard error, write the JSON line.
 class CommandOutputs {
 public:
-    // Checks that the outputs differ and opens them. On failure, reports it
-    // and returns the exit status.
+    // Checks that the outputs differ, from each other and from the input
+    // file a command reads, and opens them. On failure, reports it and
+    // returns the exit status.
     std::optional<int> Open(const std::optional<std::string>& csvPath, const std::optional<std::string>& pngPath,
                             const std::optional<std::string>& svgPath = std::nullopt,
-                            const std::optional<std::string>& pdfPath = std::nullopt);
+                            const std::optional<std::string>& pdfPath = std::nullopt,
+                            const std::optional<std::string>& inputPath = std::nullopt);
 
     OutputFile* Csv() const { return csv_.get(); }
     bool CsvToStandardOutput() const { return csv_ && csv_->IsStandardOutput(); }

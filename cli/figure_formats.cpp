@@ -8,6 +8,8 @@
 #include <QSvgGenerator>
 #include <QXmlStreamWriter>
 
+#include <new>
+
 #include "plot/to_qt.h"
 
 namespace pendulum {
@@ -58,6 +60,10 @@ QByteArray XmpPacket(const QString& title)
 QImage StudyFigureImage(const StudyFigure& figure)
 {
     QImage image(figure.size, QImage::Format_RGB32);
+    // A size within the limits that gives no image is memory that was not
+    // there: the run's failure, not the file's.
+    if (image.isNull())
+        throw std::bad_alloc();
     image.fill(ToQColor(kFigureBackground));
     QPainter painter(&image);
     PaintStudyFigure(painter, figure, QRectF(QPointF(0, 0), QSizeF(figure.size)));
@@ -73,7 +79,9 @@ QByteArray StudyFigureSvg(const StudyFigure& figure)
     generator.setSize(figure.size);
     generator.setViewBox(QRect(QPoint(0, 0), figure.size));
     generator.setResolution(static_cast<int>(kPixelsPerInch));
-    generator.setTitle(figure.title);
+    // Written into the file as it is given, where markup in a title read
+    // from a CSV would be markup.
+    generator.setTitle(figure.title.toHtmlEscaped());
     QPainter painter(&generator);
     PaintStudyFigure(painter, figure, QRectF(QPointF(0, 0), QSizeF(figure.size)));
     painter.end();
@@ -102,6 +110,8 @@ QByteArray StudyFigurePdf(const StudyFigure& figure)
 
 std::optional<QByteArray> PngBytes(const QImage& image)
 {
+    if (image.isNull())
+        throw std::bad_alloc();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -2,7 +2,7 @@
 // classified by its Poincare section.
 #include <limits>
 #include <map>
-#include <vector>
+#include <optional>
 
 #include "cli/command_options.h"
 #include "cli/command_table.h"
@@ -37,7 +37,9 @@ void Grid(const CommandArguments& arguments, const RunParameters& parameters, Te
     }
     const IndexRange rows = ShardOf(request.y.count, request.shard, request.shards);
     const std::int64_t cellCount = (rows.end - rows.begin) * request.x.count;
-    std::vector<GridCell> kept;
+    std::optional<GridPicture> picture;
+    if (result.keepPoints)
+        picture.emplace(kKind, request.x, request.y, result.title);
     std::map<int, std::int64_t> cycles;
     std::int64_t done = 0;
     std::string row;
@@ -46,11 +48,12 @@ void Grid(const CommandArguments& arguments, const RunParameters& parameters, Te
         AppendGridRow(row, cell);
         Emit(result, row);
         ++cycles[cell.outcome.cycle];
-        if (result.keepPoints)
-            kept.push_back(cell);
+        if (picture)
+            picture->Add(cell);
         progress.Show(static_cast<int>(++done * 100 / std::max<std::int64_t>(cellCount, 1)));
     });
-    result.grid = GridFigure(kKind, request.x, request.y, kept, result.title);
+    if (picture)
+        result.grid = picture->Figure();
     std::string classes;
     for (const auto& [cycle, count] : cycles) {
         if (!classes.empty())

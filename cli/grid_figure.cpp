@@ -1,28 +1,18 @@
 #include "cli/grid_figure.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <map>
+#include <limits>
 #include <numbers>
 
 #include "cli/command_line.h"
-#include "pendulum/sim/run_fields.h"
+#include "cli/terminal_text.h"
 #include "pendulum/sim/text_conversion.h"
-#include "plot/to_qt.h"
+#include "pendulum/study/period_detection.h"
+#include "pendulum/study/study_request.h"
 #include "run/csv_rows.h"
 
 namespace pendulum {
 namespace {
-
-// Two points of section that are one orbit within this: runs end on an
-// orbit to far better than this, distinct orbits lie far further apart.
-constexpr double kSameAttractor = 1e-2;
-
-// A map gives periods up to this their own colours.
-constexpr int kLongestOwnClass = 4;
-
-QColor PaletteColor(std::size_t index) { return ToQColor(kClassColors[index % kClassColors.size()]); }
 
 std::optional<double> ReadNumber(std::string_view text)
 {
@@ -33,102 +23,72 @@ std::optional<double> ReadNumber(std::string_view text)
     }
 }
 
-// Chaos shaded by its exponent: darker the more chaotic.
-QColor ChaosColor(double lyapunov, double largest)
+bool IsWhole(double value, double lowest, double highest)
 {
-    if (!(lyapunov > 0) || !(largest > 0))
-        return ToQColor(kChaosColor);
-    const double share = std::clamp(lyapunov / largest, 0.0, 1.0);
-    return QColor::fromRgbF(static_cast<float>(0.9 - 0.7 * share), 0.1F, 0.1F);
+    return value >= lowest && value <= highest && value == std::floor(value);
 }
 
-struct Legend {
-    std::vector<StudyFigure::LegendEntry> entries;
-    void Add(const QColor& color, const QString& label)
-    {
-        for (const auto& entry : entries)
-            if (entry.label == label)
-                return;
-        entries.push_back({color, label});
+// A title as a file gives it, fit for every format: its control characters
+// shown as escapes (a title is one line, and XML takes none of them) and the
+// two characters that are no characters (U+FFFE, U+FFFF) replaced.
+QString TitleOf(std::string_view text)
+{
+    const std::string shown = TerminalSafeText(text);
+    QString title = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
+    for (QChar& c : title) {
+        if (c.unicode() >= 0xFFFE)
+            c = QChar::ReplacementCharacter;
     }
-};
-
-QString PeriodLabel(const CellOutcome& outcome)
-{
-    QString label = QStringLiteral("period %1").arg(outcome.cycle);
-    if (outcome.winding != 0)
-        label += QStringLiteral(", running %1%2")
-                     .arg(outcome.winding > 0 ? QStringLiteral("+") : QString(),
-                          WithMinusSigns(QString::number(outcome.winding)));
-    return label;
+    return title;
 }
 
-void ColorMap(const std::vector<GridCell>& cells, std::vector<QColor>& colors, Legend& legend)
+// The grid a "# map --x ..." or "# basin --x ..." line gives.
+bool ReadGridLine(std::string_view line, GridKind& kind, GridAxis& x, GridAxis& y, std::string& error)
 {
-    double largest = 0;
-    for (const GridCell& cell : cells)
-        largest = std::max(largest, cell.lyapunov);
-    // Classes in a fixed order, so that the same classes get the same
-    // colours in every map: periods 1 to 4, librating and running, then the
-    // longer periods together.
-    const auto classIndex = [](const CellOutcome& outcome) {
-        if (outcome.cycle > kLongestOwnClass)
-            return 2 * static_cast<std::size_t>(kLongestOwnClass);
-        return static_cast<std::size_t>(outcome.cycle - 1) * 2 + (outcome.winding != 0 ? 1 : 0);
-    };
-    std::map<std::size_t, QString> present;
-    for (const GridCell& cell : cells) {
-        const CellOutcome& outcome = cell.outcome;
-        if (outcome.cycle > 0) {
-            colors.push_back(PaletteColor(classIndex(outcome)));
-            present.emplace(classIndex(outcome), outcome.cycle > kLongestOwnClass
-                                                     ? QStringLiteral("period %1 or more").arg(kLongestOwnClass + 1)
-                                                     : PeriodLabel(outcome));
-        } else {
-            colors.push_back(outcome.cycle == 0 ? ChaosColor(cell.lyapunov, largest) : ToQColor(kFailedColor));
-        }
+    kind = line.starts_with("# map") ? GridKind::Map : GridKind::Basin;
+    const std::size_t xAt = line.find("--x ") + 4;
+    const std::size_t yAt = line.find(" --y ");
+    if (yAt == std::string_view::npos)
+        return false;
+    for (const auto& [spec, axis] : {std::pair{line.substr(xAt, yAt - xAt), &x}, std::pair{line.substr(yAt + 5), &y}}) {
+        const std::size_t equals = spec.find('=');
+        const std::optional<int> field = equals == std::string_view::npos
+                                             ? std::nullopt
+                                             : FieldOptionIndex("--" + std::string(spec.substr(0, equals)));
+        std::optional<GridAxis> parsed;
+        if (field)
+            parsed = ParseGridAxis(*field, spec.substr(equals + 1), error);
+        if (!parsed)
+            return false;
+        *axis = *parsed;
     }
-    for (const auto& [index, label] : present)
-        legend.Add(PaletteColor(index), label);
-    if (std::any_of(cells.begin(), cells.end(), [](const GridCell& c) { return c.outcome.cycle == 0; }))
-        legend.Add(ToQColor(kChaosColor),
-                   largest > 0 ? QStringLiteral("chaos (redder: smaller exponent)") : QStringLiteral("chaos"));
-    if (std::any_of(cells.begin(), cells.end(), [](const GridCell& c) { return c.outcome.cycle == kFailedCell; }))
-        legend.Add(ToQColor(kFailedColor), QStringLiteral("run failed"));
+    return true;
 }
 
-bool SameAttractor(const CellOutcome& a, const CellOutcome& b)
+// A row's nine numbers, as AppendGridRow writes them.
+bool ReadRow(std::string_view line, double (&numbers)[9])
 {
-    const double dTheta = std::fabs(std::remainder(a.theta - b.theta, 2 * std::numbers::pi));
-    return a.cycle == b.cycle && a.winding == b.winding && dTheta < kSameAttractor &&
-           std::fabs(a.omega - b.omega) < kSameAttractor;
-}
-
-void ColorBasin(const std::vector<GridCell>& cells, std::vector<QColor>& colors, Legend& legend)
-{
-    // Attractors numbered in the order the grid's rows first meet them, which
-    // the CSV fixes whatever the shards were.
-    std::vector<CellOutcome> attractors;
-    for (const GridCell& cell : cells) {
-        const CellOutcome& outcome = cell.outcome;
-        if (outcome.cycle <= 0) {
-            colors.push_back(ToQColor(outcome.cycle == 0 ? kChaosColor : kFailedColor));
-            legend.Add(colors.back(), outcome.cycle == 0 ? QStringLiteral("chaos") : QStringLiteral("run failed"));
-            continue;
-        }
-        auto found = std::find_if(attractors.begin(), attractors.end(),
-                                  [&](const CellOutcome& known) { return SameAttractor(known, outcome); });
-        if (found == attractors.end()) {
-            attractors.push_back(outcome);
-            found = attractors.end() - 1;
-        }
-        const auto index = static_cast<std::size_t>(found - attractors.begin());
-        colors.push_back(PaletteColor(index));
-        legend.Add(colors.back(),
-                   PeriodLabel(*found) + QStringLiteral(" through (%1, %2)")
-                                             .arg(WithMinusSigns(QString::number(found->theta, 'f', 2)),
-                                                  WithMinusSigns(QString::number(found->omega, 'f', 2))));
+    std::size_t count = 0;
+    std::string_view rest = line;
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        const std::optional<double> number = ReadNumber(rest.substr(0, comma));
+        if (!number || count == 9)
+            return false;
+        numbers[count++] = *number;
+        if (comma == std::string_view::npos)
+            return count == 9;
+        rest = rest.substr(comma + 1);
     }
+}
+
+// What a cell of the grid can hold: a period the detection gives, a whole
+// winding, theta folded into [-pi, pi], finite numbers.
+bool IsCell(const double (&numbers)[9])
+{
+    return IsWhole(numbers[4], kFailedCell, kMaxDetectedPeriod) &&
+           IsWhole(numbers[5], std::numeric_limits<int>::min(), std::numeric_limits<int>::max()) &&
+           std::fabs(numbers[6]) <= std::numbers::pi && std::isfinite(numbers[7]) && std::isfinite(numbers[8]);
 }
 
 }  // namespace
@@ -147,112 +107,95 @@ void AppendGridRow(std::string& csv, const GridCell& cell)
                   static_cast<double>(cell.outcome.winding), cell.outcome.theta, cell.outcome.omega, cell.lyapunov});
 }
 
-std::optional<GridTable> ReadGridCsv(std::string_view csv, std::string& error)
+std::optional<GridPicture> ReadGridCsv(QIODevice& input, std::string& error)
 {
-    GridTable table;
-    bool sawGrid = false;
-    std::size_t lineNumber = 0;
-    while (!csv.empty()) {
-        const std::size_t end = csv.find('\n');
-        const std::string_view line = csv.substr(0, end);
-        csv = end == std::string_view::npos ? std::string_view() : csv.substr(end + 1);
+    std::optional<GridKind> kind;
+    GridAxis x;
+    GridAxis y;
+    QString title;
+    std::optional<GridPicture> picture;
+    std::int64_t rows = 0;
+    std::int64_t lineNumber = 0;
+    int otherLines = 0;
+    const auto fail = [&](const std::string& message) {
+        error = "line " + std::to_string(lineNumber) + message;
+        return std::nullopt;
+    };
+    for (;;) {
+        // One byte more than a line may hold, to tell a long line from one
+        // that just fits.
+        QByteArray bytes = input.readLine(static_cast<qint64>(kMaxCsvLineBytes) + 2);
+        if (bytes.isEmpty())
+            break;
         ++lineNumber;
-        if (line.starts_with("# map --x ") || line.starts_with("# basin --x ")) {
-            table.kind = line.starts_with("# map") ? GridKind::Map : GridKind::Basin;
-            const std::size_t xAt = line.find("--x ") + 4;
-            const std::size_t yAt = line.find(" --y ");
-            if (yAt == std::string_view::npos)
-                break;
-            bool ok = true;
-            for (const auto& [spec, axis] :
-                 {std::pair{line.substr(xAt, yAt - xAt), &table.x}, std::pair{line.substr(yAt + 5), &table.y}}) {
-                const std::size_t equals = spec.find('=');
-                const std::optional<int> field = equals == std::string_view::npos
-                                                     ? std::nullopt
-                                                     : FieldOptionIndex("--" + std::string(spec.substr(0, equals)));
-                std::optional<GridAxis> parsed;
-                if (field)
-                    parsed = ParseGridAxis(*field, spec.substr(equals + 1), error);
-                if (!parsed) {
-                    ok = false;
-                    break;
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        else if (static_cast<std::size_t>(bytes.size()) > kMaxCsvLineBytes)
+            return fail(" is longer than " + std::to_string(kMaxCsvLineBytes) + " bytes");
+        const std::string_view line(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        const bool gridLine = line.starts_with("# map --x ") || line.starts_with("# basin --x ");
+        if (gridLine || line.starts_with("# integrator: ") || line.starts_with("# title: ") || line.empty() ||
+            line.starts_with("iy,")) {
+            if (++otherLines > kMaxCsvOtherLines)
+                return fail(": more than " + std::to_string(kMaxCsvOtherLines) + " lines that are not rows");
+            if (picture && !line.empty())
+                return fail(" is a header line among the rows");
+            if (gridLine) {
+                if (kind)
+                    return fail(" is a second grid header");
+                GridKind read = GridKind::Map;
+                if (!ReadGridLine(line, read, x, y, error)) {
+                    if (error.empty())
+                        error = "line " + std::to_string(lineNumber) + " is not a map's or a basin's header";
+                    return std::nullopt;
                 }
-                *axis = *parsed;
+                kind = read;
+            } else if (line.starts_with("# title: ")) {
+                title = TitleOf(line.substr(9));
             }
-            if (!ok)
-                break;
-            sawGrid = true;
             continue;
         }
-        if (line.starts_with("# integrator: ")) {
-            table.integrator = std::string(line.substr(14));
-            continue;
-        }
-        if (line.starts_with("# title: ")) {
-            const std::string_view title = line.substr(9);
-            table.title = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
-            continue;
-        }
-        if (line.empty() || line.starts_with("iy,"))
-            continue;
-        double numbers[10];
-        std::size_t count = 0;
-        std::string_view rest = line;
-        while (count < 10) {
-            const std::size_t comma = rest.find(',');
-            const std::optional<double> number = ReadNumber(rest.substr(0, comma));
-            if (!number)
-                break;
-            numbers[count++] = *number;
-            if (comma == std::string_view::npos)
-                break;
-            rest = rest.substr(comma + 1);
-        }
-        if (count != 9) {
-            error = "line " + std::to_string(lineNumber) + " is not a row of a map or a basin";
+        double numbers[9];
+        if (!ReadRow(line, numbers))
+            return fail(" is not a row of a map or a basin");
+        if (!kind) {
+            error = "no '# map --x ...' or '# basin --x ...' line: not the CSV of a map or a basin";
             return std::nullopt;
         }
+        if (rows == x.count * y.count)
+            return fail(": more rows than the grid's " + std::to_string(rows) + " cells");
         GridCell cell;
-        cell.iy = static_cast<std::int64_t>(numbers[0]);
-        cell.ix = static_cast<std::int64_t>(numbers[1]);
-        cell.x = numbers[2];
-        cell.y = numbers[3];
+        cell.iy = rows / x.count;
+        cell.ix = rows % x.count;
+        if (numbers[0] != static_cast<double>(cell.iy) || numbers[1] != static_cast<double>(cell.ix))
+            return fail(" is cell (" + ShortestText(numbers[0]) + ", " + ShortestText(numbers[1]) +
+                        "), not the grid's next cell (" + std::to_string(cell.iy) + ", " + std::to_string(cell.ix) +
+                        ")");
+        cell.x = x.Value(cell.ix);
+        cell.y = y.Value(cell.iy);
+        if (numbers[2] != cell.x || numbers[3] != cell.y)
+            return fail(" has an x or a y that is not the grid's at its cell");
+        if (!IsCell(numbers))
+            return fail(" is not a cell of a map or a basin: its cycle, winding, theta, omega or lyapunov is out of "
+                        "range");
         cell.outcome = {static_cast<int>(numbers[4]), static_cast<int>(numbers[5]), numbers[6], numbers[7]};
         cell.lyapunov = numbers[8];
-        table.cells.push_back(cell);
+        if (!picture)
+            picture.emplace(*kind, x, y, title);
+        picture->Add(cell);
+        ++rows;
     }
-    if (!sawGrid) {
+    if (!kind) {
         if (error.empty())
             error = "no '# map --x ...' or '# basin --x ...' line: not the CSV of a map or a basin";
         return std::nullopt;
     }
-    return table;
-}
-
-StudyFigure GridFigure(GridKind kind, const GridAxis& x, const GridAxis& y, const std::vector<GridCell>& cells,
-                       const QString& title)
-{
-    StudyFigure figure;
-    figure.style = StudyFigure::Style::Cells;
-    figure.title = title;
-    figure.xLabel = FieldWords(x.field);
-    figure.yLabel = FieldWords(y.field);
-    figure.cellSize = QSizeF(x.Spacing(), y.Spacing());
-    figure.xRange = {x.first - x.Spacing() / 2, x.last + x.Spacing() / 2};
-    figure.yRange = {y.first - y.Spacing() / 2, y.last + y.Spacing() / 2};
-    figure.xTicksAtPi = kRunFields[static_cast<std::size_t>(x.field)].real == &RunParameters::startTheta;
-    for (const GridCell& cell : cells)
-        figure.points.emplace_back(cell.x, cell.y);
-    Legend legend;
-    if (kind == GridKind::Map)
-        ColorMap(cells, figure.colors, legend);
-    else
-        ColorBasin(cells, figure.colors, legend);
-    // A basin can meet many attractors; the legend names the first few.
-    if (legend.entries.size() > 12)
-        legend.entries.resize(12);
-    figure.legend = std::move(legend.entries);
-    return figure;
+    if (rows != x.count * y.count) {
+        error = "the CSV ends after " + std::to_string(rows) + " of the grid's " + std::to_string(x.count * y.count) +
+                " cells";
+        return std::nullopt;
+    }
+    return picture;
 }
 
 }  // namespace pendulum

@@ -1,17 +1,17 @@
 #pragma once
 
-// The grids of "map" and "basin": their axes, their cells' CSV rows, and
-// their picture, which "render" draws again from the CSV alone.
+// The CSV of the grids of "map" and "basin": their header, their cells' rows,
+// and the picture "render" draws again from it alone.
 
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "cli/study_figure.h"
+#include "cli/grid_picture.h"
 #include "pendulum/study/grid.h"
 
 namespace pendulum {
@@ -22,20 +22,14 @@ std::string GridHeader(GridKind kind, const GridAxis& x, const GridAxis& y, cons
                        const QString& title);
 void AppendGridRow(std::string& csv, const GridCell& cell);
 
-// A grid read back from its CSV (shards joined in order).
-struct GridTable {
-    GridKind kind = GridKind::Map;
-    GridAxis x;
-    GridAxis y;
-    std::string integrator;  // what the "# integrator:" line says
-    QString title;
-    std::vector<GridCell> cells;
-};
-std::optional<GridTable> ReadGridCsv(std::string_view csv, std::string& error);
-
-// The picture: each cell in the colour of its class (a map: period,
-// running, chaos by exponent) or of its attractor (a basin).
-StudyFigure GridFigure(GridKind kind, const GridAxis& x, const GridAxis& y, const std::vector<GridCell>& cells,
-                       const QString& title);
+// A grid's CSV read back (the shards' files joined in order) as a stream, in
+// memory that does not grow with it, into its picture: the header lines
+// first, then exactly the grid's cells in row order, every index and value
+// as the header has them. Lines of more than kMaxCsvLineBytes and more than
+// kMaxCsvOtherLines lines that are not rows are refused. Nothing, with error
+// set to a message naming the line, for anything else.
+inline constexpr std::size_t kMaxCsvLineBytes = 4096;
+inline constexpr int kMaxCsvOtherLines = 8;
+std::optional<GridPicture> ReadGridCsv(QIODevice& input, std::string& error);
 
 }  // namespace pendulum

@@ -12,7 +12,8 @@
 #include "cli/command_line.h"
 #include "cli/command_table.h"
 #include "cli/exit_status.h"
-#include "cli/output_file.h"
+#include "cli/temporary_file.h"
+#include "cli/terminal_text.h"
 #include "pendulum_version.h"
 
 namespace pendulum {
@@ -23,7 +24,7 @@ namespace {
 void KeepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "pendulum-plot: %s\n", message.toLocal8Bit().constData());
+        ReportToolMessage(message.toStdString());
 }
 
 // Text needs a GUI application for its fonts, but no display. Qt would also
@@ -60,8 +61,7 @@ int Main(int argc, char** argv)
     std::string usageError;
     const std::optional<CommandArguments> parsed = ParseCommandLine(*command, arguments, usageError);
     if (!parsed) {
-        std::fprintf(stderr, "pendulum-plot: %s\nTry '%s --help' for more information.\n", usageError.c_str(),
-                     CommandPath(*command).c_str());
+        ReportUsageError(usageError, CommandPath(*command));
         return kExitUsage;
     }
     if (parsed->help) {
@@ -86,12 +86,12 @@ int Main(int argc, char** argv)
 int main(int argc, char** argv)
 {
     using namespace pendulum;
-    RemoveTemporaryFilesOnInterrupt();
+    PrepareSignalsForOutputs();
     try {
         return Main(argc, argv);
     } catch (const std::bad_alloc&) {
         // Outputs not yet complete are gone with their objects.
-        std::fputs("pendulum-plot: out of memory\n", stderr);
+        ReportToolMessage("out of memory");
         return kExitOutOfMemory;
     }
 }

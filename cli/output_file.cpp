@@ -1,15 +1,14 @@
 #include "cli/output_file.h"
 
-#include <array>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+#include "cli/temporary_file.h"
 
 namespace pendulum {
 namespace {
@@ -18,55 +17,35 @@ namespace {
 // "--csv -" gets rows while the run goes on.
 constexpr auto kFlushInterval = std::chrono::milliseconds(100);
 
-// The temporary files a signal handler removes: fixed storage, since the
-// handler may neither allocate nor lock.
-struct TemporarySlot {
-    std::atomic<bool> used{false};
-    char path[4096] = {};
-};
-std::array<TemporarySlot, 8> temporarySlots;
+// As the kernel counts links on one path before it gives up.
+constexpr int kMostLinks = 40;
 
-TemporarySlot* Register(const std::string& path)
-{
-    if (path.size() >= sizeof(TemporarySlot::path))
-        return nullptr;
-    for (TemporarySlot& slot : temporarySlots) {
-        if (!slot.used.load(std::memory_order_acquire)) {
-            std::memcpy(slot.path, path.c_str(), path.size() + 1);
-            slot.used.store(true, std::memory_order_release);
-            return &slot;
-        }
-    }
-    return nullptr;
-}
-
-void Unregister(const std::string& path)
-{
-    for (TemporarySlot& slot : temporarySlots) {
-        if (slot.used.load(std::memory_order_acquire) && path == slot.path)
-            slot.used.store(false, std::memory_order_release);
-    }
-}
-
-extern "C" void RemoveTemporariesAndDie(int signal)
-{
-    for (TemporarySlot& slot : temporarySlots) {
-        if (slot.used.load(std::memory_order_acquire))
-            unlink(slot.path);
-    }
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// The path with its folders' links resolved, for comparing two outputs.
+// The path with its links resolved, for comparing two files.
 std::filesystem::path Resolved(const std::string& path)
 {
+    std::string target = path;
+    try {
+        target = LinkTarget(path);
+    } catch (const std::system_error&) {
+    }
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::filesystem::path absolute = std::filesystem::absolute(target, error);
     if (error)
-        return path;
+        return target;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
     return error ? absolute.lexically_normal() : resolved.lexically_normal();
+}
+
+// Two names of one file: the same path once resolved, or, for files that
+// exist, the same file under other names (hard links).
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a == b || Resolved(a) == Resolved(b))
+        return true;
+    struct stat first {};
+    struct stat second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 int CreationMode()
@@ -78,6 +57,21 @@ int CreationMode()
 
 }  // namespace
 
+std::string LinkTarget(const std::string& path)
+{
+    std::filesystem::path current(path);
+    for (int link = 0; link <= kMostLinks; ++link) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
+            return current.string();
+        const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+        if (error)
+            throw std::system_error(error);
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    throw std::system_error(ELOOP, std::generic_category());
+}
+
 OutputFile::OutputFile(std::string path, std::string kind) : path_(std::move(path)), kind_(std::move(kind))
 {
     lastFlush_ = std::chrono::steady_clock::now();
@@ -85,34 +79,37 @@ OutputFile::OutputFile(std::string path, std::string kind) : path_(std::move(pat
         stream_ = stdout;
         return;
     }
+    std::string target;
+    try {
+        target = LinkTarget(path_);
+    } catch (const std::system_error& error) {
+        Fail("cannot write", error.code().value());
+    }
+    int mode = CreationMode();
     struct stat existing {};
-    if (stat(path_.c_str(), &existing) == 0) {
+    if (stat(target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             Fail("cannot write", EISDIR);
         if (!S_ISREG(existing.st_mode)) {
             // A device or a pipe is written directly: a temporary file
             // renamed over it would replace the device itself.
-            stream_ = std::fopen(path_.c_str(), "wb");
+            stream_ = std::fopen(target.c_str(), "wb");
             if (!stream_)
                 Fail("cannot write", errno);
             return;
         }
-        mode_ = static_cast<int>(existing.st_mode & 07777);
-    } else {
-        mode_ = CreationMode();
+        // Renaming over a file needs only the folder's permission; the
+        // file's own says whether the user may change it.
+        if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            Fail("cannot write", errno);
+        mode = static_cast<int>(existing.st_mode & 07777);
     }
-    const std::filesystem::path target(path_);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string name = ".";
-    name += target.filename().string();
-    name += ".XXXXXX";
-    std::string pattern = (folder / name).string();
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0)
-        Fail("cannot write", errno);
-    temporaryPath_ = pattern;
-    Register(temporaryPath_);
-    fchmod(descriptor, static_cast<mode_t>(mode_));
+    try {
+        temporary_ = std::make_unique<TemporaryFile>(target, mode);
+    } catch (const std::system_error& error) {
+        Fail("cannot write", error.code().value());
+    }
+    const int descriptor = temporary_->TakeDescriptor();
     stream_ = fdopen(descriptor, "wb");
     if (!stream_) {
         const int error = errno;
@@ -125,10 +122,6 @@ OutputFile::~OutputFile()
 {
     if (stream_ && stream_ != stdout)
         std::fclose(stream_);
-    if (!temporaryPath_.empty()) {
-        unlink(temporaryPath_.c_str());
-        Unregister(temporaryPath_);
-    }
 }
 
 void OutputFile::Fail(const char* what, int error)
@@ -138,11 +131,7 @@ void OutputFile::Fail(const char* what, int error)
     if (stream_ && stream_ != stdout)
         std::fclose(stream_);
     stream_ = nullptr;
-    if (!temporaryPath_.empty()) {
-        unlink(temporaryPath_.c_str());
-        Unregister(temporaryPath_);
-        temporaryPath_.clear();
-    }
+    temporary_.reset();
     throw OutputFailure(message);
 }
 
@@ -170,37 +159,36 @@ void OutputFile::Commit()
         Fail("cannot write", errno);
     if (stream_ == stdout)
         return;
-    if (!temporaryPath_.empty() && fsync(fileno(stream_)) != 0)
+    if (temporary_ && fsync(fileno(stream_)) != 0)
         Fail("cannot write", errno);
     std::FILE* const stream = stream_;
     stream_ = nullptr;
     if (std::fclose(stream) != 0)
         Fail("cannot write", errno);
-    if (temporaryPath_.empty())
+    if (!temporary_)
         return;
-    if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0)
-        Fail("cannot write", errno);
-    Unregister(temporaryPath_);
-    temporaryPath_.clear();
+    try {
+        temporary_->Commit();
+    } catch (const std::system_error& error) {
+        Fail("cannot write", error.code().value());
+    }
+    temporary_.reset();
 }
 
-std::optional<std::string> SameOutputTwice(const std::vector<std::string>& paths)
+std::optional<std::string> SameFileTwice(const std::vector<std::string>& outputs,
+                                         const std::optional<std::string>& input)
 {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        for (std::size_t j = i + 1; j < paths.size(); ++j) {
-            if (paths[i] == "-" || paths[j] == "-")
-                continue;
-            if (paths[i] == paths[j] || Resolved(paths[i]) == Resolved(paths[j]))
-                return "two outputs name the same file '" + paths[j] + "'";
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i] == "-")
+            continue;
+        if (input && SameFile(outputs[i], *input))
+            return "the output '" + outputs[i] + "' is the input file '" + *input + "'";
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (outputs[j] != "-" && SameFile(outputs[i], outputs[j]))
+                return "two outputs name the same file '" + outputs[j] + "'";
         }
     }
     return std::nullopt;
-}
-
-void RemoveTemporaryFilesOnInterrupt()
-{
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, RemoveTemporariesAndDie);
 }
 
 }  // namespace pendulum

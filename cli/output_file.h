@@ -17,14 +17,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class TemporaryFile;
+
 // One output file of a command. "-" is standard output, written as the rows
 // come. A path is written to a temporary file in the same folder, which takes
 // the path's place only once it is complete and on disk: a failed or
-// interrupted write leaves an existing file as it was and no partial one.
+// interrupted write leaves an existing file as it was and no partial one. A
+// path that is a symbolic link has its target replaced, in the target's
+// folder, and the link stays; a file the user may not write is refused, as
+// it would be written in place.
 class OutputFile {
 public:
     // Opens the output before any computation, so that a missing or
-    // unwritable folder shows at once. Throws OutputFailure.
+    // unwritable folder or file shows at once. Throws OutputFailure.
     OutputFile(std::string path, std::string kind);
     ~OutputFile();  // an output never committed leaves no trace
     OutputFile(const OutputFile&) = delete;
@@ -44,18 +49,20 @@ private:
 
     std::string path_;
     std::string kind_;  // "CSV", "PNG", "SVG", "PDF": for messages
-    std::string temporaryPath_;
+    std::unique_ptr<TemporaryFile> temporary_;
     std::FILE* stream_ = nullptr;
-    int mode_ = 0666;
     std::chrono::steady_clock::time_point lastFlush_;
 };
 
 // Checks the outputs of a command before it computes anything: no two name
-// the same file. Returns the message of a usage error, if any.
-std::optional<std::string> SameOutputTwice(const std::vector<std::string>& paths);
+// the same file, and none the input file it reads (through a link or under
+// another name alike). Returns the message of a usage error, if any.
+std::optional<std::string> SameFileTwice(const std::vector<std::string>& outputs,
+                                         const std::optional<std::string>& input);
 
-// On SIGINT, SIGTERM and SIGHUP the temporary files of uncommitted outputs
-// are removed before the process ends as the signal would end it.
-void RemoveTemporaryFilesOnInterrupt();
+// The file a path names once its symbolic links are followed: the path
+// itself unless it is a link, the link's target (which need not exist)
+// otherwise. Throws std::system_error (ELOOP for a loop of links).
+std::string LinkTarget(const std::string& path);
 
 }  // namespace pendulum

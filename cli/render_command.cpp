@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <cstdio>
 #include <optional>
 
 #include "cli/command_options.h"
@@ -10,6 +9,7 @@
 #include "cli/command_table.h"
 #include "cli/exit_status.h"
 #include "cli/grid_figure.h"
+#include "cli/terminal_text.h"
 
 namespace pendulum {
 namespace {
@@ -19,24 +19,23 @@ int Render(const CommandArguments& arguments)
     const std::string& input = *arguments.inputFile;
     QFile file(QString::fromStdString(input));
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "pendulum-plot: cannot read '%s': %s\n", input.c_str(),
-                     file.errorString().toLocal8Bit().constData());
+        ReportToolMessage("cannot read '" + input + "': " + file.errorString().toStdString());
         return kExitRunFailed;
     }
-    const QByteArray bytes = file.readAll();
-    std::string error;
-    const std::optional<GridTable> table = ReadGridCsv(std::string_view(bytes.constData(), bytes.size()), error);
-    if (!table) {
-        std::fprintf(stderr, "pendulum-plot: '%s': %s\n", input.c_str(), error.c_str());
-        return kExitRunFailed;
-    }
-
+    // Opened before the CSV is read, which can be long: it streams, and a
+    // picture on the CSV itself is refused before anything is written.
     CommandOutputs outputs;
     if (const std::optional<int> failed =
-            outputs.Open(std::nullopt, arguments.pngFile, arguments.svgFile, arguments.pdfFile))
+            outputs.Open(std::nullopt, arguments.pngFile, arguments.svgFile, arguments.pdfFile, input))
         return *failed;
+    std::string error;
+    const std::optional<GridPicture> picture = ReadGridCsv(file, error);
+    if (!picture) {
+        ReportToolMessage("'" + input + "': " + error);
+        return kExitRunFailed;
+    }
     return outputs.FinishWithFigure(CommandEnd{}, [&] {
-        StudyFigure figure = GridFigure(table->kind, table->x, table->y, table->cells, table->title);
+        StudyFigure figure = picture->Figure();
         if (arguments.figureSize)
             figure.size = QSize(arguments.figureSize->width, arguments.figureSize->height);
         return figure;

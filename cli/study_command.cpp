@@ -7,6 +7,7 @@
 #include "cli/command_outputs.h"
 #include "cli/exit_status.h"
 #include "cli/json_text.h"
+#include "cli/terminal_text.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/study/study_request.h"
@@ -121,8 +122,7 @@ int RunStudyCommand(std::string_view name, const CommandArguments& arguments, St
         end.outputError = failure.what();
     } catch (const StudyRequestError& error) {
         progress.Finish();
-        std::fprintf(stderr, "pendulum-plot: %s\nTry 'pendulum-plot %.*s --help' for more information.\n", error.what(),
-                     static_cast<int>(name.size()), name.data());
+        ReportUsageError(error.what(), "pendulum-plot " + std::string(name));
         return kExitUsage;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

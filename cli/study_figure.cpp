@@ -178,6 +178,16 @@ void PaintCells(QPainter& painter, const StudyFigure& figure, const DataMapping&
     // Antialiased edges would let the white through between neighbours.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
+    if (!figure.cellImage.isNull()) {
+        const auto mapped = [&mapping](AxisRange x, AxisRange y) {
+            return QRectF(mapping.Map({x.low, y.high}), mapping.Map({x.high, y.low}));
+        };
+        painter.setClipRect(mapped(figure.xRange, figure.yRange), Qt::IntersectClip);
+        // Each cell a sharp block, as the rectangles would draw it.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(mapped(figure.cellImageX, figure.cellImageY), figure.cellImage);
+        return;
+    }
     const double halfWidth = figure.cellSize.width() / 2;
     const double halfHeight = figure.cellSize.height() / 2;
     for (std::size_t i = 0; i < figure.points.size() && i < figure.colors.size(); ++i) {

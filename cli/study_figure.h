@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
@@ -49,6 +50,12 @@ struct StudyFigure {
         QString label;
     };
     std::vector<LegendEntry> legend;
+    // Cells only, for a grid with more cells than are worth drawing one by
+    // one: the cells as an image instead (transparent where there is none),
+    // over this extent in data units, clipped to xRange and yRange.
+    QImage cellImage;
+    AxisRange cellImageX;
+    AxisRange cellImageY;
     // In pixels for a PNG; the vector formats keep its aspect and layout.
     QSize size = kDefaultSize;
 };

@@ -29,4 +29,17 @@ std::string TerminalSafeText(std::string_view text)
     return safe;
 }
 
+void ReportToolMessage(std::string_view message)
+{
+    const std::string line = "pendulum-plot: " + TerminalSafeText(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void ReportUsageError(std::string_view message, std::string_view commandPath)
+{
+    ReportToolMessage(message);
+    const std::string hint = "Try '" + TerminalSafeText(commandPath) + " --help' for more information.\n";
+    std::fwrite(hint.data(), 1, hint.size(), stderr);
+}
+
 }  // namespace pendulum

@@ -29,12 +29,22 @@ std::string GridAxis::Spec() const
            ShortestText(last) + ':' + std::to_string(count);
 }
 
+bool GridAxisIsFinite(double first, double last, std::int64_t count)
+{
+    // The values grow from the first to the last, so the last one computed
+    // is finite only if every one is.
+    const GridAxis axis{0, first, last, count};
+    return std::isfinite(axis.Value(count - 1)) && std::isfinite(axis.Spacing());
+}
+
 GridAxis MakeGridAxis(int field, double first, double last, std::int64_t count)
 {
     if (!IsRealField(field))
         throw StudyRequestError("a grid axis needs a real field");
     if (count < 1 || count > kMaxGridCount || !(last >= first) || (count > 1 && last == first))
         throw StudyRequestError("a grid axis needs 1 to 100000 values and its last not below its first");
+    if (!GridAxisIsFinite(first, last, count))
+        throw StudyRequestError("a grid axis needs every value finite, LAST - FIRST within the largest number");
     return {field, first, last, count};
 }
 
@@ -44,13 +54,16 @@ GridAxis DefaultBasinYAxis() { return MakeGridAxis(*FieldNamed("start-omega"), -
 
 void CheckGridRequest(const GridRequest& request)
 {
-    // Every cell is checked as the one with the longest drive period.
+    // Every cell is checked as the one with the longest drive period: the
+    // value nearest 0, wherever the axis passes it, not only at its ends.
     RunParameters longest = request.parameters;
     for (const GridAxis* axis : {&request.x, &request.y}) {
-        if (kRunFields[static_cast<std::size_t>(axis->field)].real == &RunParameters::driveFrequency)
-            longest.driveFrequency = std::min(std::fabs(axis->first), std::fabs(axis->last)) == 0
-                                         ? 0
-                                         : std::min(std::fabs(axis->first), std::fabs(axis->last));
+        if (kRunFields[static_cast<std::size_t>(axis->field)].real != &RunParameters::driveFrequency)
+            continue;
+        double nearest = std::fabs(axis->Value(0));
+        for (std::int64_t index = 1; index < axis->count; ++index)
+            nearest = std::min(nearest, std::fabs(axis->Value(index)));
+        longest.driveFrequency = nearest;
     }
     CheckStudyLength(longest.driveFrequency, request.section.skipPeriods + request.section.periods, request.integrator);
 }

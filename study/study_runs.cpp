@@ -1,3 +1,5 @@
+#include <boost/iterator/counting_iterator.hpp>
+#include <boost/iterator/transform_iterator.hpp>
 #include <boost/numeric/odeint.hpp>
 
 #include <cmath>
@@ -9,6 +11,7 @@
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/study/lyapunov.h"
 #include "pendulum/study/section.h"
+#include "study/adaptive_stepper.h"
 #include "study/driven_pendulum_system.h"
 #include "study/exact_lyapunov.h"
 #include "study/exact_section.h"
@@ -78,21 +81,22 @@ PendulumState AdaptiveSection(const RunParameters& p, const SectionOptions& sect
                               const CrossingProgress& onProgress)
 {
     const std::int64_t total = section.skipPeriods + section.periods;
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(total) + 1);
-    times.push_back(0);
-    for (std::int64_t crossing = 1; crossing <= total; ++crossing)
-        times.push_back(CrossingTime(section, p.driveFrequency, crossing, start.drivePhase));
+    // The crossing times as odeint asks for them, one by one: a list of them
+    // all would take memory for every period before the first is run.
+    const auto crossingTime = [&](std::int64_t crossing) {
+        return crossing == 0 ? 0.0 : CrossingTime(section, p.driveFrequency, crossing, start.drivePhase);
+    };
+    const auto times = boost::make_transform_iterator(boost::counting_iterator<std::int64_t>(0), crossingTime);
+    const auto timesEnd =
+        boost::make_transform_iterator(boost::counting_iterator<std::int64_t>(total + 1), crossingTime);
     const DrivenPendulum<ComputedDrive> system{
         {1 / p.qualityFactor, p.forceAmplitude, {start.drivePhase, p.driveFrequency}}};
     PhaseState x{start.theta, start.omega};
     std::int64_t crossing = 0;
     try {
         ClearUpperVectorState();
-        odeint::integrate_times(odeint::make_controlled(integrator.tolerance, integrator.tolerance,
-                                                        odeint::runge_kutta_dopri5<PhaseState>()),
-                                system, x, times.begin(), times.end(), Period(p.driveFrequency) / 100,
-                                [&](const PhaseState& at, double) {
+        odeint::integrate_times(AdaptiveStepper<PhaseState>(integrator.tolerance), system, x, times, timesEnd,
+                                Period(p.driveFrequency) / 100, [&](const PhaseState& at, double) {
                                     if (crossing > 0)
                                         EmitCrossing(section, crossing, at, onPoint, onProgress);
                                     ++crossing;
@@ -349,8 +353,7 @@ LyapunovEstimate RunLyapunovStudy(const RunParameters& parameters, const Lyapuno
     }
     const DrivenPendulumWithTangents<ComputedDrive> system{
         {inverseQ, parameters.forceAmplitude, {0, parameters.driveFrequency}}};
-    auto stepper =
-        odeint::make_controlled(integrator.tolerance, integrator.tolerance, odeint::runge_kutta_dopri5<TangentState>());
+    const AdaptiveStepper<TangentState> stepper(integrator.tolerance);
     try {
         return ContinuousLyapunov(
             parameters, options, period,

@@ -1,5 +1,6 @@
 #include "pendulum/study/sweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -92,11 +93,17 @@ void CheckSweepRequest(const SweepRequest& request)
 {
     const std::int64_t periods = request.section.skipPeriods + request.section.periods;
     if (kRunFields[static_cast<std::size_t>(request.field)].real == &RunParameters::driveFrequency) {
-        // The ends of the range have the longest periods, unless it passes 0,
-        // where that value fails on its own.
-        for (const double end : {request.range.start, SweepValue(request.range, request.range.count - 1)}) {
-            if (end != 0)
-                CheckStudyLength(end, periods, request.integrator);
+        // The longest period is the value nearest 0: an end, or around the
+        // index where the range passes 0. A value of exactly 0 fails on its
+        // own, but its neighbours may be as small as rounding makes them.
+        const SweepRange& range = request.range;
+        const std::int64_t last = range.count - 1;
+        const auto nearZero = static_cast<std::int64_t>(
+            std::clamp(std::round(-range.start / range.step), 0.0, static_cast<double>(last)));
+        for (const std::int64_t index : {std::int64_t{0}, last, nearZero - 1, nearZero, nearZero + 1}) {
+            const double value = SweepValue(range, std::clamp<std::int64_t>(index, 0, last));
+            if (value != 0)
+                CheckStudyLength(value, periods, request.integrator);
         }
     } else {
         CheckStudyLength(request.parameters.driveFrequency, periods, request.integrator);

@@ -79,6 +79,19 @@ TEST_F(GridTool, ShardsJoinIntoTheWholeAndRenderRedrawsIt)
     EXPECT_EQ(QImage(File("rendered.png")), QImage(File("whole.png")));
 }
 
+// A map of more cells than are drawn one by one (300 x 300) is drawn as an
+// image of its cells, and render draws the same from its CSV.
+TEST_F(GridTool, ALargeMapIsRedrawnPixelForPixel)
+{
+    const ToolResult map =
+        RunTool({"map", "--x", "force-amplitude=1:1.5:300", "--y", "drive-frequency=0.6:0.7:300", "--steps-per-period",
+                 "4", "--skip-periods", "0", "--periods", "2", "--csv", File("map.csv"), "--png", File("map.png")});
+    ASSERT_EQ(map.exitCode, 0) << map.standardError.toStdString();
+    const ToolResult render = RunTool({"render", File("map.csv"), "--png", File("rendered.png")});
+    ASSERT_EQ(render.exitCode, 0) << render.standardError.toStdString();
+    EXPECT_EQ(QImage(File("rendered.png")), QImage(File("map.png")));
+}
+
 // A basin's cells are coloured by attractor: at A = 1.35 two period-1
 // orbits turning opposite ways share the plane of starts.
 TEST_F(GridTool, BasinTellsCoexistingAttractorsApart)

@@ -1,18 +1,25 @@
 // pendulum-plot's outputs under faults, as a careful user meets them: full
-// disks, missing folders, two outputs on one file, a kill mid-run. Each case
-// checks the exit status, the message and what is on disk afterwards.
+// disks, missing folders, two outputs on one file, read-only files, links,
+// long names, signals mid-run, a reader that goes away. Each case checks the
+// exit status, the message and what is on disk afterwards.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/cli/tool_runner.h"
 
@@ -26,7 +33,7 @@ class OutputFaults : public testing::Test {
 protected:
     QTemporaryDir dir;
 
-    QString File(const char* name) const { return dir.filePath(QLatin1String(name)); }
+    QString File(const QString& name) const { return dir.filePath(name); }
 
     void WriteFile(const QString& path, const QByteArray& bytes) const
     {
@@ -43,6 +50,19 @@ protected:
 
     // Everything in the folder: no temporary file may be left over.
     QStringList Entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    QStringList Temporaries() const { return Entries().filter(QRegularExpression(QStringLiteral("^\\."))); }
+
+    // Polls for what another process does; false when it never comes.
+    static bool WaitFor(const std::function<bool()>& condition)
+    {
+        const QDeadlineTimer deadline(60000);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
 };
 
 struct WriteFault {
@@ -127,13 +147,15 @@ TEST_P(InterruptedRun, LeavesTheOldFilesAndNoPartialOne)
     EXPECT_EQ(Entries(), QStringList({"plot.csv", "plot.png"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRun,
-                         // 700 ms: writing rows, far from the end of two billion steps
-                         testing::Values(Interruption{"sigintMidRun", SIGINT, 700},
-                                         Interruption{"sigtermMidRun", SIGTERM, 700},
-                                         Interruption{"sigtermAtStart", SIGTERM, 0},
-                                         Interruption{"sighupMidRun", SIGHUP, 700}),
-                         [](const testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, InterruptedRun,
+    // 700 ms: writing rows, far from the end of two billion steps
+    testing::Values(Interruption{"sigintMidRun", SIGINT, 700}, Interruption{"sigtermMidRun", SIGTERM, 700},
+                    Interruption{"sigtermAtStart", SIGTERM, 0}, Interruption{"sighupMidRun", SIGHUP, 700},
+                    Interruption{"sigusr1MidRun", SIGUSR1, 700}, Interruption{"sigalrmMidRun", SIGALRM, 700},
+                    // what a CPU-time limit sends first
+                    Interruption{"sigxcpuMidRun", SIGXCPU, 700}),
+    [](const testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
 
 TEST_F(OutputFaults, CompletedRunReplacesTheOldFile)
 {
@@ -170,6 +192,163 @@ TEST_F(OutputFaults, NonFiniteNumbersAreNullInTheJson)
     const QJsonObject summary = result.Summary();  // parses: no nan or inf
     EXPECT_TRUE(summary["sumExpected"].isNull());
     EXPECT_TRUE(summary["sum"].isNull());
+}
+
+// A run killed where no handler runs (SIGKILL, a hard CPU-time limit) leaves
+// its temporary files; the next run that writes the same outputs removes
+// them, but never those of a run still writing.
+TEST_F(OutputFaults, LeftoversOfAKilledRunGoWithTheNextRunOnly)
+{
+    WriteFile(File("plot.csv"), "old csv");
+    const QStringList outputs = {"--csv", File("plot.csv"), "--png", File("plot.png")};
+    QProcess killed;
+    StartTool(killed, kLongRun + outputs);
+    ASSERT_TRUE(WaitFor([this] { return Temporaries().size() == 2; }));
+    const QStringList leftovers = Temporaries();
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(60000));
+    ASSERT_EQ(Temporaries(), leftovers);
+
+    QProcess writing;
+    StartTool(writing, kLongRun + outputs);
+    ASSERT_TRUE(WaitFor([this, &leftovers] {
+        const QStringList now = Temporaries();
+        return now.size() == 2 && !now.contains(leftovers[0]) && !now.contains(leftovers[1]);
+    })) << Temporaries().join(' ').toStdString();
+    const QStringList live = Temporaries();
+
+    const ToolResult finished = RunTool(QStringList{"--step-count", "1000"} + outputs);
+    EXPECT_EQ(finished.exitCode, 0) << finished.standardError.toStdString();
+    EXPECT_EQ(Temporaries(), live);
+    ::kill(static_cast<pid_t>(writing.processId()), SIGTERM);
+    ASSERT_TRUE(writing.waitForFinished(60000));
+    EXPECT_EQ(Entries(), QStringList({"plot.csv", "plot.png"}));
+    EXPECT_TRUE(ReadFile(File("plot.csv")).startsWith("step,x,y,omega,theta,progress\n"));
+}
+
+// A reader of "--csv -" that goes away (head) makes the next write fail: an
+// output failure like a full disk, not a death by SIGPIPE.
+TEST_F(OutputFaults, AClosedPipeIsAnOutputFailure)
+{
+    const Wrapper intoHead = {"bash", "-c", R"("$0" "$@" | head -n 2 >/dev/null; exit "${PIPESTATUS[0]}")"};
+    const ToolResult result = RunTool(kLongRun + QStringList{"--csv", "-", "--png", File("plot.png")}, "C", intoHead);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_TRUE(result.standardError.contains("cannot write CSV file '-': Broken pipe"))
+        << result.standardError.toStdString();
+    EXPECT_EQ(Temporaries(), QStringList());
+}
+
+struct IgnoredSignal {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const IgnoredSignal& ignored, std::ostream* out) { *out << ignored.name; }
+
+class IgnoredSignals : public OutputFaults, public testing::WithParamInterface<IgnoredSignal> {};
+
+// A signal the parent left ignored (nohup; a background job of a script,
+// which starts with SIGINT and SIGQUIT ignored) stays ignored: the run goes
+// on to its end.
+TEST_P(IgnoredSignals, StayIgnored)
+{
+    const int signal = GetParam().signal;
+    QProcess process;
+    process.setChildProcessModifier([signal] { std::signal(signal, SIG_IGN); });
+    StartTool(process, {"--step-count", "20000000", "--csv", File("plot.csv")});
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(300);
+    ASSERT_EQ(process.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    ASSERT_TRUE(process.waitForFinished(kToolTimeoutMilliseconds));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(Entries(), QStringList({"plot.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignals,
+                         testing::Values(IgnoredSignal{"sighup", SIGHUP}, IgnoredSignal{"sigint", SIGINT},
+                                         IgnoredSignal{"sigquit", SIGQUIT}),
+                         [](const testing::TestParamInfo<IgnoredSignal>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A file the user may not write is refused before the run, as the window's
+// save refuses it, and stays as it was, although its folder would let it
+// be replaced. Run as nobody: root may write anything.
+TEST_F(OutputFaults, AReadOnlyFileIsRefused)
+{
+    if (!CanRunAsOrdinaryUser())
+        GTEST_SKIP() << "cannot drop to an ordinary user here";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString path = File("kept");
+    for (const QStringList& command :
+         {QStringList{"--step-count", "1000", "--csv"}, QStringList{"section", "--periods", "5", "--png"}}) {
+        WriteFile(path, "kept");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        const ToolResult result = RunTool(command + QStringList{path}, "C", AsOrdinaryUser());
+        EXPECT_EQ(result.exitCode, 3) << command.join(' ').toStdString();
+        EXPECT_TRUE(result.standardError.contains("'" + path.toUtf8() + "': Permission denied"))
+            << result.standardError.toStdString();
+        EXPECT_EQ(ReadFile(path), "kept");
+        EXPECT_EQ(QFileInfo(path).permissions() & QFileDevice::WriteOwner, 0);
+        EXPECT_EQ(Entries(), QStringList({"kept"}));
+        QFile::remove(path);
+    }
+}
+
+// An output that is a symbolic link keeps the link and has its target
+// replaced, in the target's own folder, whether the target exists or not.
+TEST_F(OutputFaults, ALinkKeepsPointingAtItsNewTarget)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("data"));
+    WriteFile(File("data/old.csv"), "old csv");
+    for (const char* target : {"data/old.csv", "data/new.csv"}) {
+        const QString link = File("plot.csv");
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(QLatin1String(target), link));
+        const ToolResult result = RunTool({"--step-count", "20000", "--omitted-steps", "0", "--csv", link});
+        EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << target;
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), File(target));
+        EXPECT_TRUE(ReadFile(File(target)).startsWith("step,x,y,omega,theta,progress\n47,")) << target;
+        EXPECT_EQ(QDir(File("data")).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")),
+                  QStringList());
+    }
+    EXPECT_EQ(Entries(), QStringList({"plot.csv"}));
+}
+
+// A name as long as a folder takes (255 bytes) is written: its temporary
+// file's name is cut short to fit, at a character's start.
+TEST_F(OutputFaults, TheLongestNameIsWritten)
+{
+    for (const QString& name : {QString(251, QLatin1Char('a')) + ".csv", QString(125, QChar(0xE9)) + "a.csv"}) {
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        const ToolResult result = RunTool({"--step-count", "1000", "--csv", File(name)});
+        EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        EXPECT_EQ(Entries(), QStringList({name}));
+        QFile::remove(File(name));
+    }
+}
+
+// render reads a CSV and writes pictures: a picture on that CSV, under any of
+// its names, is refused before anything is written.
+TEST_F(OutputFaults, RenderNeverWritesOverItsInput)
+{
+    const ToolResult map = RunTool({"map", "--x", "force-amplitude=1:1.5:2", "--y", "drive-frequency=0.6:0.7:2",
+                                    "--skip-periods", "1", "--periods", "2", "--csv", File("map.csv")});
+    ASSERT_EQ(map.exitCode, 0) << map.standardError.toStdString();
+    const QByteArray csv = ReadFile(File("map.csv"));
+    ASSERT_TRUE(QFile::link("map.csv", File("link.csv")));
+    ASSERT_EQ(::link(QFile::encodeName(File("map.csv")).constData(), QFile::encodeName(File("hard.csv")).constData()),
+              0);
+    for (const char* output : {"map.csv", "link.csv", "hard.csv"}) {
+        const ToolResult result = RunTool({"render", File("map.csv"), "--png", File(output)});
+        EXPECT_EQ(result.exitCode, 2) << output;
+        EXPECT_TRUE(result.standardError.contains("is the input file")) << result.standardError.toStdString();
+        EXPECT_EQ(ReadFile(File("map.csv")), csv) << output;
+    }
+    EXPECT_EQ(Entries(), QStringList({"hard.csv", "link.csv", "map.csv"}));
 }
 
 }  // namespace

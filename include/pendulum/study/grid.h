@@ -35,8 +35,12 @@ struct GridAxis {
 inline constexpr std::int64_t kMaxGridCount = 100000;
 
 // An axis over a real field with 1 to kMaxGridCount values, LAST not below
-// FIRST (and above it for more than one value). Throws StudyRequestError.
+// FIRST (and above it for more than one value), every value finite. Throws
+// StudyRequestError.
 GridAxis MakeGridAxis(int field, double first, double last, std::int64_t count);
+// Whether the values of such an axis are all finite: a span past the largest
+// double makes them infinite or not numbers.
+bool GridAxisIsFinite(double first, double last, std::int64_t count);
 
 // The basin picture when no axes are given: every start over a turn of theta
 // and a band of omega, 100 x 100 cells.
