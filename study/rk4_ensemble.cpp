@@ -34,14 +34,15 @@ struct GroupConstants {
 
 GroupConstants Constants(D d, const Rk4Lanes& lanes, const std::vector<double>& step, std::size_t lane)
 {
-    GroupConstants constants;
-    constants.inverseQ = hn::LoadU(d, lanes.inverseQ.data() + lane);
-    constants.amplitude = hn::LoadU(d, lanes.amplitude.data() + lane);
-    constants.step = hn::LoadU(d, step.data() + lane);
-    constants.halfStep = hn::Mul(hn::Set(d, 1.0 / 2.0), constants.step);
-    constants.sixthStep = hn::Mul(hn::Set(d, 1.0 / 6.0), constants.step);
-    constants.thirdStep = hn::Mul(hn::Set(d, 1.0 / 3.0), constants.step);
-    return constants;
+    // Built whole: GCC gives the struct's implicit default constructor no
+    // target attributes, and on ARM64 it could not call the vectors' own.
+    const V stepLanes = hn::LoadU(d, step.data() + lane);
+    return GroupConstants{hn::LoadU(d, lanes.inverseQ.data() + lane),
+                          hn::LoadU(d, lanes.amplitude.data() + lane),
+                          stepLanes,
+                          hn::Mul(hn::Set(d, 1.0 / 2.0), stepLanes),
+                          hn::Mul(hn::Set(d, 1.0 / 6.0), stepLanes),
+                          hn::Mul(hn::Set(d, 1.0 / 3.0), stepLanes)};
 }
 
 // omega' = -omega / q - sin theta + A cos(drive phase), in DrivenPendulum's
