@@ -204,7 +204,7 @@ std::string BashCompletion()
     return out;
 }
 
-// A text inside zsh's _arguments specifications: brackets and colons escaped.
+// A text inside one of zsh's _arguments option descriptions: brackets and colons escaped.
 std::string ZshText(std::string_view text)
 {
     std::string out;
