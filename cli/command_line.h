@@ -51,7 +51,7 @@ struct CommandArguments {
     std::optional<GridAxis> x;
     std::optional<GridAxis> y;
     std::int64_t lyapunovPeriods = 0;  // a map's exponent of chaotic cells: none when 0
-    std::optional<int> jobs;           // all cores when not given
+    std::optional<int> jobs;           // every core the process may run on when not given
     int shard = 1;
     int shards = 1;
     bool help = false;

@@ -306,7 +306,10 @@ const OptionSpec kLyapunovPeriodsOption{"--lyapunov", "PERIODS",
                                         "the largest exponent of each chaotic cell, over\n"
                                         "this many drive periods (slower)",
                                         ReadLyapunovPeriods};
-const OptionSpec kJobsOption{"--jobs", "N", "runs at once (default: all cores)", ReadJobs};
+const OptionSpec kJobsOption{"--jobs", "N",
+                             "runs at once (default: every core the process\n"
+                             "may run on)",
+                             ReadJobs};
 const OptionSpec kShardOption{"--shard", "K/N",
                               "only the K-th of N equal blocks; only shard 1\n"
                               "writes the CSV's header lines, so the shards'\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pendulum/sim/run_fields.h"
+#include "plot/null_canvas.h"
 #include "python/bindings.h"
 #include "run/real_to_text.h"
 #include "run/run_simulation.h"
@@ -25,17 +26,6 @@ struct SampleRow {
 };
 
 namespace {
-
-// The frame and the points go nowhere: the pixels are in the samples.
-class NoCanvas final : public PlotCanvas {
-public:
-    void SetPenColor(Rgb) override {}
-    void SetBrushColor(Rgb) override {}
-    void MovePenTo(std::int32_t, std::int32_t) override {}
-    void LineTo(std::int32_t, std::int32_t) override {}
-    void DrawTextAt(std::int32_t, std::int32_t, std::string_view) override {}
-    void SetPixel(std::int32_t, std::int32_t, Rgb) override {}
-};
 
 class ModuleWindow final : public RunWindow {
 public:
@@ -67,7 +57,7 @@ public:
 private:
     std::string separator_;
     Pacer& pacer_;
-    NoCanvas canvas_;
+    NullCanvas canvas_;  // the frame and the points go nowhere: the pixels are in the samples
     std::array<std::string, 2> readouts_{ReadoutText(""), ReadoutText("")};
     int position_ = 0;
 };

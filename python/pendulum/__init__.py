@@ -128,8 +128,8 @@ _STUDY_DOC = """integrator: "exact" (the window's 80-bit Euler step, dt = 0.0001
     starts 0.00001 above start_omega; the step counts are not used. The
     result says which integrator made the numbers."""
 
-_BATCH_DOC = """jobs: runs at once, every core when None; the results do not depend on
-    it. shard=(k, n) computes only the k-th of n equal blocks, as
+_BATCH_DOC = """jobs: runs at once, every core the process may run on when None; the
+    results do not depend on it. shard=(k, n) computes only the k-th of n equal blocks, as
     ``pendulum-plot --shard k/n``."""
 
 _Function = TypeVar("_Function", bound=Callable[..., Any])

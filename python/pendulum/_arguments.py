@@ -154,7 +154,7 @@ def progress(callback: object) -> Progress:
 
 
 def jobs(value: object) -> Optional[int]:
-    """None for every core, or how many runs at once."""
+    """None for every core the process may run on, or how many runs at once."""
     return None if value is None else whole("jobs", value, 1, INT32_RANGE[1])
 
 
