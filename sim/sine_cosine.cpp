@@ -427,18 +427,26 @@ struct FastResult {
     const unsigned q = (static_cast<unsigned>(top >> 62) + (wantSine ? 0 : 1)) & 3;
     const bool useSine = (q & 1) == 0;
     const bool negative = (q >= 2) != (wantSine && x.negative);
-    // 2^126 - f as ~f + 1 in 126 bits, with masks: the quadrant is as good
-    // as random from call to call, and a branch on it would be mispredicted.
+    // 1 - f as the complement of f's 126 bits, 2^126 - 1 - f: one unit of
+    // 2^-126 below 1 - f, which leaves g within 2^-125 of the truth as f is,
+    // on the other side. With a mask: the quadrant is as good as random
+    // from call to call, and a branch on it would be mispredicted.
     const std::uint64_t mirror = static_cast<std::uint64_t>(useSine) - 1;
-    const U128 g = (f ^ Join(mirror >> 2, mirror)) + (mirror & 1);
-    if (g > kLargestFastFraction) [[unlikely]]  // within 2^-36 quarter turns of 1: S(g) is 1 less under 2^-71.7
-        return {true, negative, {kOne128 << 127, -127, kNearOneBand}};
-    const auto j = static_cast<unsigned>(g >> 117);  // the node below, 0..511
-    if (j != 0) [[likely]]
-        return {true, negative, TaylorAtNode(j, (g - (static_cast<U128>(j) << 117)) << 2)};
-    if (g >= kSmallestFastFraction) [[likely]]
-        return {true, negative, SineNearZero(g)};
-    return {false, negative, {}};
+    const U128 g = f ^ Join(mirror >> 2, mirror);
+    // The node below, 0..511. The first and the last node, where the
+    // special cases lie, share one test, taken once in 256 calls.
+    const auto j = static_cast<unsigned>(High(g) >> 53);
+    if (j - 1 >= 510) [[unlikely]] {
+        if (g > kLargestFastFraction)  // within 2^-36 quarter turns of 1: S(g) is 1 less under 2^-71.7
+            return {true, negative, {kOne128 << 127, -127, kNearOneBand}};
+        if (j == 0) {
+            if (g >= kSmallestFastFraction)
+                return {true, negative, SineNearZero(g)};
+            return {false, negative, {}};
+        }
+    }
+    // h = g - j/512 in units of 2^-128: g's bits below the node's.
+    return {true, negative, TaylorAtNode(j, Join(High(g) & ((std::uint64_t{1} << 53) - 1), Low(g)) << 2)};
 }
 
 [[gnu::always_inline]] inline Extended SineOrCosine(double value, bool wantSine)
