@@ -315,6 +315,7 @@ static_assert(sizeof kReductionWindows / sizeof kReductionWindows[0] == 10 - kWi
 // The rounding tests' margins, in units of 2^-127 of the Taylor sum before
 // normalization, and of 2^-128 of the normalized mantissa near zero: each a
 // power of two at least three times the proven error bound.
+constexpr std::uint64_t kShortTaylorBand = std::uint64_t{1} << 50;   // 2^-77 absolute, bound 2^-78.6
 constexpr std::uint64_t kTaylorBand = std::uint64_t{1} << 39;        // 2^-88 absolute, bound 2^-90.5
 constexpr std::uint64_t kSineNearZeroBand = std::uint64_t{1} << 41;  // 2^-87 relative, bound 2^-88.9
 constexpr std::uint64_t kNearOneBand = std::uint64_t{1} << 57;       // 2^-70 absolute, bound 2^-71.7
@@ -357,6 +358,29 @@ constexpr U128 ShiftRight(U128 value, int shift) { return shift >= 128 ? 0 : Wid
 constexpr U128 ShiftLeftSmall(U128 value, int shift)
 {
     return Join((High(value) << shift) | ((Low(value) >> 1) >> (63 - shift)), Low(value) << shift);
+}
+
+// The first try at a node, good to 2^-78.6: it decides all but about one
+// call in a thousand, which then take the longer polynomial below. Degree 7,
+// with only c0 + c1 h in 128-bit words:
+//   c0 + c1 h - h^2 P,   P = (c2 + c3 h) - h^2 (c4 + c5 h) + h^4 (c6 + c7 h),
+// P in one word, units of 2^-63 (c2 exceeds 1), from c2's high word.
+inline Approximation ShortTaylorAtNode(unsigned j, U128 hs)
+{
+    const std::uint64_t* c = kNodes[j];
+    const std::uint64_t hh = High(hs << 9);  // h 2^73, short by under 2^-73
+    // h^2 2^128 from the top halves of hs^2, short by under 3; then h^2 2^82.
+    const U128 hSquared = Mul64(High(hs), High(hs)) + ((Mul64(High(hs), Low(hs)) >> 64) << 1);
+    const auto h2 = static_cast<std::uint64_t>(hSquared >> 46);
+    const std::uint64_t h4 = High(Mul64(h2, h2));  // h^4 2^100
+    const auto hTimes = [hh](std::uint64_t v) { return High(Mul64(hh, v)) >> 9; };
+    const auto h2Times = [h2](std::uint64_t v) { return High(Mul64(h2, v)) >> 18; };
+    const auto h4Times = [h4](std::uint64_t v) { return High(Mul64(h4, v)) >> 36; };
+    const std::uint64_t p =
+        c[4] + (hTimes(c[6]) >> 1) - (h2Times(c[7] + hTimes(c[8])) >> 1) + (h4Times(c[9] + hTimes(c[10])) >> 1);
+    const U128 sum = Join(c[0], c[1]) + MulHigh128(hs, Join(c[2], c[3])) - (Mul64(h2, p) >> 18);
+    const int shift = __builtin_clzll(High(sum));  // 1..10, as below
+    return {ShiftLeftSmall(sum, shift), -127 - shift, kShortTaylorBand << shift};
 }
 
 // sin(A + h pi/2) at node A = j pi/1024, j >= 1, for 0 <= h < 2^-9, h = hs 2^-128
@@ -410,6 +434,11 @@ struct FastResult {
     Approximation value;
 };
 
+// Which polynomial the nodes take: the short one first, the full one when
+// the short one leaves the rounding open.
+enum class NodePolynomial { kShort, kFull };
+
+template <NodePolynomial kPolynomial>
 [[gnu::always_inline]] inline FastResult FastSineOrCosine(const DoubleParts& x, bool wantSine)
 {
     // |x| * 2/pi * 2^190 mod 2^192 from the exponent's window: the top two
@@ -446,7 +475,22 @@ struct FastResult {
         }
     }
     // h = g - j/512 in units of 2^-128: g's bits below the node's.
-    return {true, negative, TaylorAtNode(j, Join(High(g) & ((std::uint64_t{1} << 53) - 1), Low(g)) << 2)};
+    const U128 hs = Join(High(g) & ((std::uint64_t{1} << 53) - 1), Low(g)) << 2;
+    if constexpr (kPolynomial == NodePolynomial::kShort)
+        return {true, negative, ShortTaylorAtNode(j, hs)};
+    else
+        return {true, negative, TaylorAtNode(j, hs)};
+}
+
+// The rare second try, out of line so that the first keeps its registers:
+// the full polynomial, then the exact path.
+[[gnu::noinline]] Extended SineOrCosineUndecided(double value, bool wantSine)
+{
+    const FastResult fast = FastSineOrCosine<NodePolynomial::kFull>(Split(value), wantSine);
+    Rounded rounded;
+    if (!fast.available || !TryRound(fast.value, rounded)) [[unlikely]]
+        return ExactSineOrCosine(value, wantSine);
+    return ExtendedFromParts(fast.negative, rounded.significand, rounded.exponent);
 }
 
 [[gnu::always_inline]] inline Extended SineOrCosine(double value, bool wantSine)
@@ -458,10 +502,10 @@ struct FastResult {
     // sin x rounds to x and cos x to 1.
     if (x.biased < kFirstReducedBiased) [[unlikely]]
         return wantSine ? static_cast<Extended>(value) : Extended{1};
-    const FastResult fast = FastSineOrCosine(x, wantSine);
+    const FastResult fast = FastSineOrCosine<NodePolynomial::kShort>(x, wantSine);
     Rounded rounded;
     if (!fast.available || !TryRound(fast.value, rounded)) [[unlikely]]
-        return ExactSineOrCosine(value, wantSine);
+        return SineOrCosineUndecided(value, wantSine);
     return ExtendedFromParts(fast.negative, rounded.significand, rounded.exponent);
 }
 
@@ -474,12 +518,13 @@ namespace detail {
 Extended ExactSin(double x) { return ExactSineOrCosine(x, true); }
 Extended ExactCos(double x) { return ExactSineOrCosine(x, false); }
 
-FastApproximation FastApproximationOf(double value, bool wantSine)
+FastApproximation FastApproximationOf(double value, bool wantSine, bool shortPolynomial)
 {
     const DoubleParts x = Split(value);
     if (x.biased >= kZeroFromBiased || x.biased < kFirstReducedBiased)
         return {};
-    const FastResult fast = FastSineOrCosine(x, wantSine);
+    const FastResult fast = shortPolynomial ? FastSineOrCosine<NodePolynomial::kShort>(x, wantSine)
+                                            : FastSineOrCosine<NodePolynomial::kFull>(x, wantSine);
     if (!fast.available)
         return {};
     Rounded rounded;

@@ -20,7 +20,9 @@ Extended ExactCos(double x);
 // 2^exponent with the top bit of high set, or none where the argument takes
 // the rules for |x| < 2^-32 and |x| >= 2^63 or goes to the exact path at once.
 // `decided` says whether the rounding test passed: no midpoint lies within
-// band units of the low word.
+// band units of the low word. At the nodes the fast path tries a short
+// polynomial first and the full one when that leaves the rounding open;
+// `shortPolynomial` chooses which one to see (elsewhere both are the same).
 struct FastApproximation {
     bool available = false;
     bool decided = false;
@@ -30,6 +32,6 @@ struct FastApproximation {
     int exponent = 0;
     std::uint64_t band = 0;
 };
-FastApproximation FastApproximationOf(double x, bool sine);
+FastApproximation FastApproximationOf(double x, bool sine, bool shortPolynomial = false);
 
 }  // namespace pendulum::detail

@@ -189,17 +189,21 @@ TEST(SineCosineTest, DenseWalksThroughTheRunsRange)
 
 // The fast path's value before rounding against MPFR: the rounding test is
 // sound only if the error stays within the band, and docs/sine-cosine.md
-// proves it stays below a third of it (2^-90.5 absolute at the nodes against
-// a band of 2^-88; 2^-88.9 relative near zero against 2^-87). The arguments
+// proves it stays below a third of it (at the nodes 2^-78.6 absolute against
+// a band of 2^-77 for the short polynomial, 2^-90.5 against 2^-88 for the
+// full one; 2^-88.9 relative near zero against 2^-87). The arguments
 // go where the proof's terms are largest: h near 0 and near 2^-9 at the first
 // and last nodes and at pi/4, f near the 2^-36 quarter turns that end the
 // fast path, and a seeded spread over every binade.
 class FastPathError {
 public:
-    // Checks one argument; returns false when the fast path does not apply.
-    bool Check(double x, bool sine)
+    // Checks one argument with both polynomials; returns false when the
+    // fast path does not apply.
+    bool Check(double x, bool sine) { return Check(x, sine, true) && Check(x, sine, false); }
+
+    bool Check(double x, bool sine, bool shortPolynomial)
     {
-        const detail::FastApproximation fast = detail::FastApproximationOf(x, sine);
+        const detail::FastApproximation fast = detail::FastApproximationOf(x, sine, shortPolynomial);
         if (!fast.available)
             return false;
         Mpfr approximation(256);
@@ -215,21 +219,23 @@ public:
         mpfr_sub(exact.get(), exact.get(), approximation.get(), MPFR_RNDN);
         mpfr_mul_2si(exact.get(), exact.get(), -fast.exponent, MPFR_RNDN);  // in units of the last bit
         const double ratio = std::fabs(mpfr_get_d(exact.get(), MPFR_RNDN)) / static_cast<double>(fast.band);
-        if (ratio > worst_) {
-            worst_ = ratio;
+        double& worst = worst_[shortPolynomial ? 1 : 0];
+        if (ratio > worst) {
+            worst = ratio;
             worstArgument_ = x;
         }
-        EXPECT_LE(ratio, 1.0 / 3) << (sine ? "sin(" : "cos(") << std::hexfloat << x << ")";
+        EXPECT_LE(ratio, 1.0 / 3) << (sine ? "sin(" : "cos(") << std::hexfloat << x << ")"
+                                  << (shortPolynomial ? " short" : " full");
         ++checked_;
         return true;
     }
     int checked() const { return checked_; }
-    double worst() const { return worst_; }
+    double worst(bool shortPolynomial) const { return worst_[shortPolynomial ? 1 : 0]; }
     double worstArgument() const { return worstArgument_; }
 
 private:
     int checked_ = 0;
-    double worst_ = 0;
+    double worst_[2] = {0, 0};
     double worstArgument_ = 0;
 };
 
@@ -279,7 +285,8 @@ TEST(SineCosineTest, FastPathStaysWithinAThirdOfItsBand)
         }
     }
     EXPECT_GT(error.checked(), 75000);
-    RecordProperty("worst_error_over_band", std::to_string(error.worst()));
+    RecordProperty("worst_error_over_band_full", std::to_string(error.worst(false)));
+    RecordProperty("worst_error_over_band_short", std::to_string(error.worst(true)));
     RecordProperty("worst_argument", std::to_string(error.worstArgument()));
 }
 
@@ -287,8 +294,8 @@ TEST(SineCosineTest, FastPathStaysWithinAThirdOfItsBand)
 // docs/sine-cosine.md names (a data file beside this test, written by
 // scripts/make-sine-cosine-hard-cases): small x where the leading terms of
 // the series land exactly on a midpoint. Each must round right on both
-// paths, and where the midpoint lies within the fast path's band, the fast
-// path must leave the rounding to the exact one.
+// paths, and where the midpoint lies within a polynomial's band, that
+// polynomial must leave the rounding to the next try.
 TEST(SineCosineTest, HardestToRoundArgumentsOfTheAnalysis)
 {
     std::ifstream file(PENDULUM_TEST_DATA_DIR "/sine_cosine_hard_cases.txt");
@@ -310,11 +317,13 @@ TEST(SineCosineTest, HardestToRoundArgumentsOfTheAnalysis)
             mismatches.Check(signedX, sine, sine ? Sin(signedX) : Cos(signedX));
             mismatches.Check(signedX, sine, sine ? detail::ExactSin(signedX) : detail::ExactCos(signedX));
         }
-        const detail::FastApproximation fast = detail::FastApproximationOf(x, sine);
-        ASSERT_TRUE(fast.available) << line;
-        if (std::exp2(log2Distance) < static_cast<double>(fast.band) * 0x1p-64) {
-            EXPECT_FALSE(fast.decided) << line;
-            ++handedOver;
+        for (const bool shortPolynomial : {true, false}) {
+            const detail::FastApproximation fast = detail::FastApproximationOf(x, sine, shortPolynomial);
+            ASSERT_TRUE(fast.available) << line;
+            if (std::exp2(log2Distance) < static_cast<double>(fast.band) * 0x1p-64) {
+                EXPECT_FALSE(fast.decided) << line << (shortPolynomial ? " short" : " full");
+                handedOver += shortPolynomial ? 0 : 1;
+            }
         }
         ++cases;
     }
