@@ -369,9 +369,11 @@ inline Approximation ShortTaylorAtNode(unsigned j, U128 hs)
 {
     const std::uint64_t* c = kNodes[j];
     const std::uint64_t hh = High(hs << 9);  // h 2^73, short by under 2^-73
-    // h^2 2^128 from the top halves of hs^2, short by under 3; then h^2 2^82.
-    const U128 hSquared = Mul64(High(hs), High(hs)) + ((Mul64(High(hs), Low(hs)) >> 64) << 1);
-    const auto h2 = static_cast<std::uint64_t>(hSquared >> 46);
+    // h^2 2^128 from hs = H 2^64 + L as H^2 + 2 floor(H L / 2^64), short by
+    // under 3: below 2^110, with H < 2^55 and the doubled cross term in one
+    // word. Then h2 = h^2 2^82.
+    const U128 hSquared = Mul64(High(hs), High(hs)) + (High(Mul64(High(hs), Low(hs))) << 1);
+    const std::uint64_t h2 = (High(hSquared) << 18) | (Low(hSquared) >> 46);
     const std::uint64_t h4 = High(Mul64(h2, h2));  // h^4 2^100
     const auto hTimes = [hh](std::uint64_t v) { return High(Mul64(hh, v)) >> 9; };
     const auto h2Times = [h2](std::uint64_t v) { return High(Mul64(h2, v)) >> 18; };
