@@ -31,6 +31,7 @@ public:
     // Nothing is on a screen, so only the final texts matter.
     void RepaintReadout(Readout) override {}
     bool ShowsReadoutsWhileRunning() const override { return false; }
+    bool EndsSoonerOnASecondCore() const override { return false; }
     void SetReadoutText(Readout readout, const std::string& text) override;
     void SetProgressMinimum(int minimum) override { progressMinimum_ = minimum; }
     void SetProgressMaximum(int maximum) override { progressMaximum_ = maximum; }

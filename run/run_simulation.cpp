@@ -55,24 +55,28 @@ void RunSimulation(RunWindow& window, const RunParameters& parameters, RunRecord
             showReadouts(lastSampled.omega, lastSampled.theta);
     };
 
+    const DriveSource driveSource = window.EndsSoonerOnASecondCore() ? DriveSource::kAuto : DriveSource::kSameThread;
     try {
-        RunSamplingLoop(parameters, schedule, state, [&](const StepReport& report) {
-            canvas.SetBrushColor(kPointColor);
-            ++run.reportCount;
-            if (report.sampled) {
-                ++run.sampledCount;
-                canvas.SetPixel(report.x, report.y, kPointColor);
-                if (liveReadouts) {
-                    showReadouts(report.omega, report.theta);
-                } else {
-                    sampledAny = true;
-                    lastSampled = report;
+        RunSamplingLoop(
+            parameters, schedule, state,
+            [&](const StepReport& report) {
+                canvas.SetBrushColor(kPointColor);
+                ++run.reportCount;
+                if (report.sampled) {
+                    ++run.sampledCount;
+                    canvas.SetPixel(report.x, report.y, kPointColor);
+                    if (liveReadouts) {
+                        showReadouts(report.omega, report.theta);
+                    } else {
+                        sampledAny = true;
+                        lastSampled = report;
+                    }
+                    if (run.onSampled)
+                        run.onSampled(report);
                 }
-                if (run.onSampled)
-                    run.onSampled(report);
-            }
-            window.SetProgressPosition(report.progress);
-        });
+                window.SetProgressPosition(report.progress);
+            },
+            driveSource);
     } catch (const RunStopped&) {
         showFinalReadouts();
         DrawPlotFrame(canvas, parameters.verticalScale);

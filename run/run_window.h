@@ -41,6 +41,11 @@ public:
     // the read-out texts of the last sampled step, once, when the run ends
     // or fails, and is spared the formatting of every other sampled step.
     virtual bool ShowsReadoutsWhileRunning() const { return true; }
+    // True for a window someone watches, whose run may take its drive
+    // cosines ahead on a second core to end sooner; false for a batch
+    // caller, for whom that core costs more CPU than it saves. The run's
+    // values are the same either way.
+    virtual bool EndsSoonerOnASecondCore() const { return true; }
 };
 
 }  // namespace pendulum
