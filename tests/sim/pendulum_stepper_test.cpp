@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pendulum/sim/pendulum_stepper.h"
 #include "tests/support/param_names.h"
@@ -163,6 +166,59 @@ TEST(WrapAngleTest, FailsWhenTheHalfTurnCountLeavesInt64)
     EXPECT_THROW(WrapAngle(3.0e19), EInvalidOp);
     EXPECT_THROW(WrapAngle(-3.0e19), EInvalidOp);
     EXPECT_THROW(WrapAngle(1e300), EInvalidOp);
+}
+
+// The wrapping that divides only now and then must give WrapAngle's bits
+// for every angle of a sequence, whichever way the angles go. The sequences
+// go where its shortcut could fail: back and forth across the angles where
+// the half-turn count changes (there the rounded quotient crosses an
+// integer), by single doubles and by steps smaller and larger than its
+// reach, near small and large counts of both signs, and in and out of
+// (-pi, pi).
+TEST(AngleWrappingTest, GivesWrapAnglesBitsAlongAnySequence)
+{
+    std::vector<double> angles;
+    for (const double count : {1.0, 2.0, 3.0, 7.0, 1000.0, 123457.0, 0x1p40, 0x1p51, 0x1p53}) {
+        for (const double sign : {1.0, -1.0}) {
+            const double edge = sign * count * 3.14159;
+            for (const double stride : {0.001, 0.02, 0.0625, 0.1}) {
+                for (double theta = edge - 0.3; theta < edge + 0.3; theta += stride)
+                    angles.push_back(theta);
+                for (double theta = edge + 0.3; theta > edge - 0.3; theta -= stride)
+                    angles.push_back(theta);
+            }
+            double theta = edge;
+            for (int i = 0; i < 40; ++i)
+                angles.push_back(theta = std::nextafter(theta, INFINITY));
+            for (int i = 0; i < 80; ++i)
+                angles.push_back(theta = std::nextafter(theta, -INFINITY));
+            for (int i = 0; i < 40; ++i)
+                angles.push_back(theta = std::nextafter(theta, INFINITY));
+        }
+    }
+    for (double theta = -12; theta < 12; theta += 0.037)  // through (-pi, pi) and out again
+        angles.push_back(theta);
+    AngleWrapping wrapping;
+    int differing = 0;
+    for (const double theta : angles) {
+        if (std::bit_cast<std::uint64_t>(wrapping.Wrap(theta)) != std::bit_cast<std::uint64_t>(WrapAngle(theta))) {
+            ADD_FAILURE() << std::hexfloat << theta;
+            if (++differing > 10)
+                break;
+        }
+    }
+    EXPECT_GT(angles.size(), 5000U);
+}
+
+TEST(AngleWrappingTest, FailsWhereWrapAngleFails)
+{
+    AngleWrapping wrapping;
+    EXPECT_NO_THROW(wrapping.Wrap(2.8e19));
+    EXPECT_THROW(wrapping.Wrap(3.0e19), EInvalidOp);
+    EXPECT_NO_THROW(wrapping.Wrap(-2.8e19));
+    EXPECT_THROW(wrapping.Wrap(-3.0e19), EInvalidOp);
+    EXPECT_EQ(wrapping.Wrap(kPiRun), 0.0);
+    EXPECT_EQ(wrapping.Wrap(NAN), WrapAngle(NAN));
 }
 
 TEST(WrapAngleTest, MarginGrowsWithTheHalfTurnCount)

@@ -117,6 +117,21 @@ inline HalfTurns CountHalfTurns(double theta)
 }
 }  // namespace detail
 
+namespace detail {
+// An angle beyond +-pi moved by its half-turn count, and by pi more when the
+// count is odd.
+inline double FoldHalfTurns(double theta, HalfTurns turns)
+{
+    const double pi = kPiRun;
+    if (theta < -pi) {
+        const Extended moved = turns.magnitude * pi + theta;
+        return StoreDouble(turns.odd ? moved + pi : moved);
+    }
+    const Extended moved = theta - turns.magnitude * pi;
+    return StoreDouble(turns.odd ? moved - pi : moved);
+}
+}  // namespace detail
+
 // Folds the angle into about (-pi, pi] for plotting; kPiRun itself and -kPiRun
 // give 0, as do angles of exactly 0.
 inline double WrapAngle(double theta)
@@ -127,17 +142,53 @@ inline double WrapAngle(double theta)
         result = theta;
     if (0 < theta && theta < pi)
         result = theta;
-    if (theta < -pi) [[unlikely]] {
-        const auto turns = detail::CountHalfTurns(theta);
-        const Extended moved = turns.magnitude * pi + theta;
-        result = StoreDouble(turns.odd ? moved + pi : moved);
-    }
-    if (theta > pi) [[unlikely]] {
-        const auto turns = detail::CountHalfTurns(theta);
-        const Extended moved = theta - turns.magnitude * pi;
-        result = StoreDouble(turns.odd ? moved - pi : moved);
-    }
+    if (theta < -pi || theta > pi) [[unlikely]]
+        result = detail::FoldHalfTurns(theta, detail::CountHalfTurns(theta));
     return result;
 }
+
+// WrapAngle for a run's angles one after another: the same results, with a
+// division only now and then instead of at every step. The half-turn count
+// is a monotone function of theta (a quotient rounded to nearest, then
+// truncated), so an angle between two angles of the same count has that
+// count too. A run's angle moves by little each step, so with an angle's
+// count the wrapping also works out the count a sixteenth of a radian on, in
+// the direction the angle moves, and while the angle stays between the two
+// it divides no more.
+class AngleWrapping {
+public:
+    double Wrap(double theta)
+    {
+        if (!(theta < -kPiRun || theta > kPiRun))
+            return WrapAngle(theta);
+        if (!(theta >= low_ && theta <= high_)) [[unlikely]]
+            Cover(theta);
+        return detail::FoldHalfTurns(theta, turns_);
+    }
+
+private:
+    static constexpr double kReach = 0.0625;
+    // Far below the counts that leave int64, so that the probe cannot fail.
+    static constexpr double kLargestProbed = 0x1p52;
+
+    void Cover(double theta)
+    {
+        const bool upward = !(theta < low_);
+        turns_ = detail::CountHalfTurns(theta);  // fails as WrapAngle would
+        low_ = theta;
+        high_ = theta;
+        const double probe = upward ? theta + kReach : theta - kReach;
+        if (!(std::fabs(probe) < kLargestProbed))
+            return;
+        const detail::HalfTurns probed = detail::CountHalfTurns(probe);
+        if (probed.odd != turns_.odd || probed.magnitude != turns_.magnitude)
+            return;
+        (upward ? high_ : low_) = probe;
+    }
+
+    double low_ = 1;  // the angles [low_, high_] have turns_: none yet
+    double high_ = 0;
+    detail::HalfTurns turns_{};
+};
 
 }  // namespace pendulum

@@ -113,9 +113,10 @@ void SampleSteps(const RunParameters& parameters, PlotSchedule& schedule, Pendul
     const std::int32_t lastStep = parameters.stepCount;
     const double verticalScale = parameters.verticalScale;
     ProgressOfSteps progress(lastStep);
+    AngleWrapping wrapping;
     IntegrateSteps(state, std::int64_t{lastStep} + 1, step, [&](std::int64_t index, const PendulumState& current) {
         const auto i = static_cast<std::int32_t>(index);
-        const double wrappedTheta = WrapAngle(current.theta);
+        const double wrappedTheta = wrapping.Wrap(current.theta);
         const PixelPosition pixel = MapToPixel(wrappedTheta, current.omega, verticalScale);
         const bool sampled = WrapAdd32(schedule.nextPlotStep, schedule.omittedSteps) <= i;
         if (sampled)
