@@ -361,7 +361,7 @@ constexpr U128 ShiftLeftSmall(U128 value, int shift)
 }
 
 // The first try at a node, good to 2^-78.6: it decides all but about one
-// call in a thousand, which then take the longer polynomial below. Degree 7,
+// call in 1,400, which then take the longer polynomial below. Degree 7,
 // with only c0 + c1 h in 128-bit words:
 //   c0 + c1 h - h^2 P,   P = (c2 + c3 h) - h^2 (c4 + c5 h) + h^4 (c6 + c7 h),
 // P in one word, units of 2^-63 (c2 exceeds 1), from c2's high word.
