@@ -219,10 +219,10 @@ public:
         mpfr_sub(exact.get(), exact.get(), approximation.get(), MPFR_RNDN);
         mpfr_mul_2si(exact.get(), exact.get(), -fast.exponent, MPFR_RNDN);  // in units of the last bit
         const double ratio = std::fabs(mpfr_get_d(exact.get(), MPFR_RNDN)) / static_cast<double>(fast.band);
-        double& worst = worst_[shortPolynomial ? 1 : 0];
-        if (ratio > worst) {
-            worst = ratio;
-            worstArgument_ = x;
+        const int polynomial = shortPolynomial ? 1 : 0;
+        if (ratio > worst_[polynomial]) {
+            worst_[polynomial] = ratio;
+            worstArgument_[polynomial] = x;
         }
         EXPECT_LE(ratio, 1.0 / 3) << (sine ? "sin(" : "cos(") << std::hexfloat << x << ")"
                                   << (shortPolynomial ? " short" : " full");
@@ -231,12 +231,12 @@ public:
     }
     int checked() const { return checked_; }
     double worst(bool shortPolynomial) const { return worst_[shortPolynomial ? 1 : 0]; }
-    double worstArgument() const { return worstArgument_; }
+    double worstArgument(bool shortPolynomial) const { return worstArgument_[shortPolynomial ? 1 : 0]; }
 
 private:
     int checked_ = 0;
     double worst_[2] = {0, 0};
-    double worstArgument_ = 0;
+    double worstArgument_[2] = {0, 0};
 };
 
 // The double nearest (quarterTurns + offset) * pi/2.
@@ -287,7 +287,8 @@ TEST(SineCosineTest, FastPathStaysWithinAThirdOfItsBand)
     EXPECT_GT(error.checked(), 75000);
     RecordProperty("worst_error_over_band_full", std::to_string(error.worst(false)));
     RecordProperty("worst_error_over_band_short", std::to_string(error.worst(true)));
-    RecordProperty("worst_argument", std::to_string(error.worstArgument()));
+    RecordProperty("worst_argument_full", std::to_string(error.worstArgument(false)));
+    RecordProperty("worst_argument_short", std::to_string(error.worstArgument(true)));
 }
 
 // The arguments whose values lie closest to a rounding midpoint, which

@@ -105,6 +105,8 @@ namespace detail {
 struct HalfTurns {
     bool odd;
     Extended magnitude;
+
+    bool operator==(const HalfTurns&) const = default;
 };
 
 inline HalfTurns CountHalfTurns(double theta)
@@ -115,9 +117,7 @@ inline HalfTurns CountHalfTurns(double theta)
     const Extended magnitude = count < 0 ? -static_cast<Extended>(count) : static_cast<Extended>(count);
     return {(count & 1) != 0, magnitude};
 }
-}  // namespace detail
 
-namespace detail {
 // An angle beyond +-pi moved by its half-turn count, and by pi more when the
 // count is odd.
 inline double FoldHalfTurns(double theta, HalfTurns turns)
@@ -180,10 +180,8 @@ private:
         const double probe = upward ? theta + kReach : theta - kReach;
         if (!(std::fabs(probe) < kLargestProbed))
             return;
-        const detail::HalfTurns probed = detail::CountHalfTurns(probe);
-        if (probed.odd != turns_.odd || probed.magnitude != turns_.magnitude)
-            return;
-        (upward ? high_ : low_) = probe;
+        if (detail::CountHalfTurns(probe) == turns_)
+            (upward ? high_ : low_) = probe;
     }
 
     double low_ = 1;  // the angles [low_, high_] have turns_: none yet
