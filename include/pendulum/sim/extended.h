@@ -106,7 +106,7 @@ constexpr Extended ExtendedFromParts(bool negative, std::uint64_t significand, i
 
 // Rounds to the nearest double, ties to even; a result beyond the double
 // range is the run's overflow error rather than an infinity.
-inline double StoreDouble(Extended value)
+[[gnu::always_inline]] inline double StoreDouble(Extended value)
 {
     const double stored = static_cast<double>(value);
     if (stored > std::numeric_limits<double>::max() || stored < -std::numeric_limits<double>::max()) [[unlikely]]
@@ -130,8 +130,13 @@ inline Extended Divide(Extended dividend, Extended divisor)
 inline constexpr Extended kTwoTo63 = Extended(std::uint64_t{1} << 63);
 inline constexpr Extended kRoundingLimit = kTwoTo63 - Extended(0.5);
 
-inline std::int64_t RoundToInt64(Extended value)
+[[gnu::always_inline]] inline std::int64_t RoundToInt64(Extended value)
 {
+#if PENDULUM_EXTENDED_IS_SOFTWARE
+    // The comparisons cost the software type more than the rounding.
+    if (value.IsNormalBelowTwoTo62()) [[likely]]
+        return value.RoundToInt64();
+#endif
     if (!(value >= -kTwoTo63 && value < kRoundingLimit)) [[unlikely]]
         ThrowInvalidOp();
 #if PENDULUM_EXTENDED_IS_SOFTWARE
@@ -150,8 +155,12 @@ inline std::int64_t RoundToInt64(Extended value)
 // the run's control word and steps back toward zero instead (the same
 // integer). From 2^62 on, where the rounding could leave the range, it
 // converts plainly.
-inline std::int64_t TruncToInt64(Extended value)
+[[gnu::always_inline]] inline std::int64_t TruncToInt64(Extended value)
 {
+#if PENDULUM_EXTENDED_IS_SOFTWARE
+    if (value.IsNormalBelowTwoTo62()) [[likely]]
+        return value.TruncToInt64();
+#endif
     if (!(value >= -kTwoTo63 && value < kTwoTo63)) [[unlikely]]
         ThrowInvalidOp();
 #if PENDULUM_EXTENDED_IS_SOFTWARE
@@ -181,8 +190,8 @@ inline std::int32_t WrapAdd32(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-inline std::int32_t RoundToInt32Low(Extended value) { return Low32(RoundToInt64(value)); }
-inline std::int32_t TruncToInt32Low(Extended value) { return Low32(TruncToInt64(value)); }
+[[gnu::always_inline]] inline std::int32_t RoundToInt32Low(Extended value) { return Low32(RoundToInt64(value)); }
+[[gnu::always_inline]] inline std::int32_t TruncToInt32Low(Extended value) { return Low32(TruncToInt64(value)); }
 
 // The x87 control word the run's arithmetic is defined under: 64-bit
 // significand, round to nearest, every exception masked. Restored at the start

@@ -50,7 +50,8 @@ class SoftExtended {
 public:
     constexpr SoftExtended() = default;  // +0
     // Exact, as the x87 loads a double or an integer of up to 64 bits.
-    constexpr SoftExtended(double value) : SoftExtended(soft_extended_detail::FromDouble(value)) {}
+    [[gnu::always_inline]] constexpr SoftExtended(double value) : SoftExtended(soft_extended_detail::FromDouble(value))
+    {}
     // A long double would silently pass through double; it is a mistake.
     SoftExtended(long double) = delete;
     template <std::integral Integer>
@@ -67,15 +68,15 @@ public:
     constexpr std::uint16_t SignAndExponent() const { return signAndExponent_; }
     constexpr std::uint64_t Significand() const { return significand_; }
 
-    friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b)
+    [[gnu::always_inline]] friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b)
     {
         return soft_extended_detail::Add(a, b, false);
     }
-    friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b)
+    [[gnu::always_inline]] friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b)
     {
         return soft_extended_detail::Add(a, b, true);
     }
-    friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b)
+    [[gnu::always_inline]] friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b)
     {
         return soft_extended_detail::Multiply(a, b);
     }
@@ -84,27 +85,40 @@ public:
         return soft_extended_detail::Divide(a, b);
     }
     constexpr SoftExtended operator-() const { return FromBits(signAndExponent_ ^ 0x8000, significand_); }
-    constexpr SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
-    constexpr SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
-    constexpr SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
+    [[gnu::always_inline]] constexpr SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
+    [[gnu::always_inline]] constexpr SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
+    [[gnu::always_inline]] constexpr SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
     constexpr SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
 
     // IEEE comparisons: a NaN is unordered, +0 equals -0.
-    friend constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b)
+    [[gnu::always_inline]] friend constexpr std::partial_ordering operator<=>(SoftExtended a, SoftExtended b)
     {
         return soft_extended_detail::Compare(a, b);
     }
-    friend constexpr bool operator==(SoftExtended a, SoftExtended b) { return (a <=> b) == 0; }
+    [[gnu::always_inline]] friend constexpr bool operator==(SoftExtended a, SoftExtended b) { return (a <=> b) == 0; }
 
     // Rounded to the nearest double, ties to even, as a store of the value
     // (overflow gives an infinity; the run's StoreDouble checks for it).
-    constexpr double ToDouble() const { return soft_extended_detail::ToDouble(*this); }
-    constexpr explicit operator double() const { return ToDouble(); }
+    [[gnu::always_inline]] constexpr double ToDouble() const { return soft_extended_detail::ToDouble(*this); }
+    [[gnu::always_inline]] constexpr explicit operator double() const { return ToDouble(); }
     // To the nearest integer, ties to even, and toward zero; the integer
     // indefinite -2^63 when the result does not fit, as the x87 stores it.
-    constexpr std::int64_t RoundToInt64() const { return soft_extended_detail::ToInt64(*this, false); }
-    constexpr std::int64_t TruncToInt64() const { return soft_extended_detail::ToInt64(*this, true); }
+    [[gnu::always_inline]] constexpr std::int64_t RoundToInt64() const
+    {
+        return soft_extended_detail::ToInt64(*this, false);
+    }
+    [[gnu::always_inline]] constexpr std::int64_t TruncToInt64() const
+    {
+        return soft_extended_detail::ToInt64(*this, true);
+    }
 
+    // Normal and below 2^62 in magnitude: a conversion to a 64-bit integer
+    // needs no range check.
+    constexpr bool IsNormalBelowTwoTo62() const
+    {
+        const int biased = signAndExponent_ & 0x7fff;
+        return biased != 0 && biased < 16383 + 62 && (significand_ >> 63) != 0;
+    }
     constexpr bool IsNaN() const { return (signAndExponent_ & 0x7fff) == 0x7fff && (significand_ << 1) != 0; }
     constexpr bool IsFinite() const { return (signAndExponent_ & 0x7fff) != 0x7fff; }
 
@@ -248,7 +262,7 @@ constexpr Rounded RoundTo(const Format& format, U128 m, int exponent, bool stick
     return {biased, kept, false};
 }
 
-constexpr SoftExtended PackExtendedGeneral(bool negative, U128 m, int exponent, bool sticky)
+[[gnu::noinline]] constexpr SoftExtended PackExtendedGeneral(bool negative, U128 m, int exponent, bool sticky)
 {
     if (m == 0)
         return Zero(negative);
@@ -268,9 +282,12 @@ constexpr SoftExtended PackExtendedGeneral(bool negative, U128 m, int exponent, 
         const int shift = std::countl_zero(high);
         const int biased = exponent + 127 - shift + kExtendedFormat.bias;
         if (biased >= 1 && biased < kExtendedFormat.maxBiased - 1) [[likely]] {
-            const U128 normalized = WideShiftLeft(m, shift);
-            std::uint64_t kept = static_cast<std::uint64_t>(normalized >> 64);
-            const auto rest = static_cast<std::uint64_t>(normalized);
+            // m << shift in two words, without a branch: shift < 64, and the
+            // low word's top bits move up in two steps because a shift by 64
+            // is not defined.
+            const auto low = static_cast<std::uint64_t>(m);
+            std::uint64_t kept = (high << shift) | ((low >> 1) >> (63 - shift));
+            const std::uint64_t rest = low << shift;
             int resultBiased = biased;
             if (rest > kIntegerBit || (rest == kIntegerBit && (sticky || (kept & 1) != 0))) {
                 if (++kept == 0) {
@@ -360,6 +377,12 @@ constexpr std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::u
     return DivideWideByDigits(high, low, divisor, remainder);
 }
 
+// Each operation comes in two parts: the common case of normal operands,
+// inlined into its caller whole, and the rest (zeros, denormals, infinities,
+// NaNs, unsupported encodings) out of line in its ...General function. Those
+// take their operands as words: WebAssembly passes a structure through
+// memory, and a structure passed on the rare path had kept the common path's
+// values in memory as well.
 constexpr bool IsNormal(SoftExtended x)
 {
     const int biased = x.SignAndExponent() & 0x7fff;
@@ -387,21 +410,12 @@ constexpr bool IsNormal(SoftExtended x)
     return PackExtended(negative, ma - mb, exponent - 62, false);
 }
 
-constexpr SoftExtended Add(SoftExtended x, SoftExtended y, bool subtract)
+// Add for the operands the common case leaves.
+[[gnu::noinline]] constexpr SoftExtended AddGeneral(std::uint16_t xHigh, std::uint64_t xLow, std::uint16_t yHigh,
+                                                    std::uint64_t yLow, bool subtract)
 {
-    if (IsNormal(x) && IsNormal(y)) {
-        // The common case, without unpacking.
-        const bool negativeX = (x.SignAndExponent() & 0x8000) != 0;
-        const bool negativeY = ((y.SignAndExponent() & 0x8000) != 0) != subtract;
-        const int biasedX = x.SignAndExponent() & 0x7fff;
-        const int biasedY = y.SignAndExponent() & 0x7fff;
-        const int offset = kExtendedFormat.bias + 63;
-        if (biasedX > biasedY || (biasedX == biasedY && x.Significand() >= y.Significand()))
-            return AddAligned(negativeX, x.Significand(), y.Significand(), biasedX - biasedY, biasedX - offset,
-                              negativeX == negativeY);
-        return AddAligned(negativeY, y.Significand(), x.Significand(), biasedY - biasedX, biasedY - offset,
-                          negativeX == negativeY);
-    }
+    const SoftExtended x = SoftExtended::FromBits(xHigh, xLow);
+    const SoftExtended y = SoftExtended::FromBits(yHigh, yLow);
     Unpacked a = Unpack(x);
     Unpacked b = Unpack(y);
     if (subtract)
@@ -427,7 +441,26 @@ constexpr SoftExtended Add(SoftExtended x, SoftExtended y, bool subtract)
                       a.negative == b.negative);
 }
 
-constexpr SoftExtended FromDouble(double value)
+[[gnu::always_inline]] constexpr SoftExtended Add(SoftExtended x, SoftExtended y, bool subtract)
+{
+    if (IsNormal(x) && IsNormal(y)) {
+        // The common case, without unpacking.
+        const bool negativeX = (x.SignAndExponent() & 0x8000) != 0;
+        const bool negativeY = ((y.SignAndExponent() & 0x8000) != 0) != subtract;
+        const int biasedX = x.SignAndExponent() & 0x7fff;
+        const int biasedY = y.SignAndExponent() & 0x7fff;
+        const int offset = kExtendedFormat.bias + 63;
+        if (biasedX > biasedY || (biasedX == biasedY && x.Significand() >= y.Significand()))
+            return AddAligned(negativeX, x.Significand(), y.Significand(), biasedX - biasedY, biasedX - offset,
+                              negativeX == negativeY);
+        return AddAligned(negativeY, y.Significand(), x.Significand(), biasedY - biasedX, biasedY - offset,
+                          negativeX == negativeY);
+    }
+    return AddGeneral(x.SignAndExponent(), x.Significand(), y.SignAndExponent(), y.Significand(), subtract);
+}
+
+// FromDouble beyond normal doubles: zeros, subnormals, infinities and NaNs.
+[[gnu::noinline]] constexpr SoftExtended FromDoubleGeneral(double value)
 {
     const auto bits = BitCast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
@@ -439,13 +472,21 @@ constexpr SoftExtended FromDouble(double value)
                              : SoftExtended::FromBits(static_cast<std::uint16_t>(sign | 0x7fff),
                                                       kIntegerBit | kQuietBit | (fraction << 11));
     }
-    if (biased == 0) {
-        if (fraction == 0)
-            return Zero(negative);
-        const int leading = 63 - std::countl_zero(fraction);  // value = fraction * 2^-1074
-        return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | (leading - 1074 + 16383)),
-                                      fraction << (63 - leading));
-    }
+    if (fraction == 0)
+        return Zero(negative);
+    const int leading = 63 - std::countl_zero(fraction);  // value = fraction * 2^-1074
+    return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | (leading - 1074 + 16383)),
+                                  fraction << (63 - leading));
+}
+
+[[gnu::always_inline]] constexpr SoftExtended FromDouble(double value)
+{
+    const auto bits = BitCast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0 || biased == 0x7ff) [[unlikely]]
+        return FromDoubleGeneral(value);
+    const std::uint16_t sign = (bits >> 63) != 0 ? 0x8000 : 0;
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     return SoftExtended::FromBits(static_cast<std::uint16_t>(sign | (biased - 1023 + 16383)),
                                   ((std::uint64_t{1} << 52) | fraction) << 11);
 }
@@ -491,14 +532,12 @@ constexpr SoftExtended SquareRoot(SoftExtended x)
     return PackExtended(false, root, exponent, false);
 }
 
-constexpr SoftExtended Multiply(SoftExtended x, SoftExtended y)
+// Multiply for the operands the common case leaves.
+[[gnu::noinline]] constexpr SoftExtended MultiplyGeneral(std::uint16_t xHigh, std::uint64_t xLow, std::uint16_t yHigh,
+                                                         std::uint64_t yLow)
 {
-    if (IsNormal(x) && IsNormal(y)) {
-        const bool negative = ((x.SignAndExponent() ^ y.SignAndExponent()) & 0x8000) != 0;
-        const int exponent =
-            (x.SignAndExponent() & 0x7fff) + (y.SignAndExponent() & 0x7fff) - 2 * (kExtendedFormat.bias + 63);
-        return PackExtended(negative, WideProduct(x.Significand(), y.Significand()), exponent, false);
-    }
+    const SoftExtended x = SoftExtended::FromBits(xHigh, xLow);
+    const SoftExtended y = SoftExtended::FromBits(yHigh, yLow);
     const Unpacked a = Unpack(x);
     const Unpacked b = Unpack(y);
     if (a.kind == Kind::NaN || b.kind == Kind::NaN)
@@ -512,6 +551,17 @@ constexpr SoftExtended Multiply(SoftExtended x, SoftExtended y)
     if (a.kind == Kind::Zero || b.kind == Kind::Zero)
         return Zero(negative);
     return PackExtended(negative, WideProduct(a.significand, b.significand), a.exponent + b.exponent, false);
+}
+
+[[gnu::always_inline]] constexpr SoftExtended Multiply(SoftExtended x, SoftExtended y)
+{
+    if (IsNormal(x) && IsNormal(y)) {
+        const bool negative = ((x.SignAndExponent() ^ y.SignAndExponent()) & 0x8000) != 0;
+        const int exponent =
+            (x.SignAndExponent() & 0x7fff) + (y.SignAndExponent() & 0x7fff) - 2 * (kExtendedFormat.bias + 63);
+        return PackExtended(negative, WideProduct(x.Significand(), y.Significand()), exponent, false);
+    }
+    return MultiplyGeneral(x.SignAndExponent(), x.Significand(), y.SignAndExponent(), y.Significand());
 }
 
 constexpr SoftExtended Divide(SoftExtended x, SoftExtended y)
@@ -555,19 +605,12 @@ constexpr bool OrdersByBits(SoftExtended x)
     return biased == 0 ? !integerBit : biased != 0x7fff && integerBit;
 }
 
-constexpr std::partial_ordering Compare(SoftExtended x, SoftExtended y)
+// Compare for the operands the common case leaves.
+[[gnu::noinline]] constexpr std::partial_ordering CompareGeneral(std::uint16_t xHigh, std::uint64_t xLow,
+                                                                 std::uint16_t yHigh, std::uint64_t yLow)
 {
-    if (OrdersByBits(x) && OrdersByBits(y)) {
-        const U128 magnitudeX = (static_cast<U128>(x.SignAndExponent() & 0x7fff) << 64) | x.Significand();
-        const U128 magnitudeY = (static_cast<U128>(y.SignAndExponent() & 0x7fff) << 64) | y.Significand();
-        const bool negativeX = (x.SignAndExponent() & 0x8000) != 0 && magnitudeX != 0;
-        const bool negativeY = (y.SignAndExponent() & 0x8000) != 0 && magnitudeY != 0;
-        if (negativeX != negativeY)
-            return negativeX ? std::partial_ordering::less : std::partial_ordering::greater;
-        if (magnitudeX == magnitudeY)
-            return std::partial_ordering::equivalent;
-        return (magnitudeX < magnitudeY) != negativeX ? std::partial_ordering::less : std::partial_ordering::greater;
-    }
+    const SoftExtended x = SoftExtended::FromBits(xHigh, xLow);
+    const SoftExtended y = SoftExtended::FromBits(yHigh, yLow);
     const Unpacked a = Unpack(x);
     const Unpacked b = Unpack(y);
     if (a.kind == Kind::NaN || b.kind == Kind::NaN)
@@ -600,20 +643,26 @@ constexpr std::partial_ordering Compare(SoftExtended x, SoftExtended y)
                                                      : order;
 }
 
-constexpr double ToDouble(SoftExtended x)
+[[gnu::always_inline]] constexpr std::partial_ordering Compare(SoftExtended x, SoftExtended y)
 {
-    if (IsNormal(x)) {
-        // Within the double's normal range: 11 bits to round off.
-        const int biased = (x.SignAndExponent() & 0x7fff) - kExtendedFormat.bias + kDoubleFormat.bias;
-        if (biased >= 1 && biased < kDoubleFormat.maxBiased - 1) {
-            const std::uint64_t sign = (x.SignAndExponent() & 0x8000) != 0 ? std::uint64_t{1} << 63 : 0;
-            std::uint64_t kept = x.Significand() >> 11;
-            const std::uint64_t rest = x.Significand() & 0x7ff;
-            if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0))
-                ++kept;  // a carry into bit 53 moves into the exponent field below, as it should
-            return BitCast<double>(sign + (static_cast<std::uint64_t>(biased - 1) << 52) + kept);
-        }
+    if (OrdersByBits(x) && OrdersByBits(y)) {
+        const U128 magnitudeX = (static_cast<U128>(x.SignAndExponent() & 0x7fff) << 64) | x.Significand();
+        const U128 magnitudeY = (static_cast<U128>(y.SignAndExponent() & 0x7fff) << 64) | y.Significand();
+        const bool negativeX = (x.SignAndExponent() & 0x8000) != 0 && magnitudeX != 0;
+        const bool negativeY = (y.SignAndExponent() & 0x8000) != 0 && magnitudeY != 0;
+        if (negativeX != negativeY)
+            return negativeX ? std::partial_ordering::less : std::partial_ordering::greater;
+        if (magnitudeX == magnitudeY)
+            return std::partial_ordering::equivalent;
+        return (magnitudeX < magnitudeY) != negativeX ? std::partial_ordering::less : std::partial_ordering::greater;
     }
+    return CompareGeneral(x.SignAndExponent(), x.Significand(), y.SignAndExponent(), y.Significand());
+}
+
+// ToDouble for the operands the common case leaves.
+[[gnu::noinline]] constexpr double ToDoubleGeneral(std::uint16_t xHigh, std::uint64_t xLow)
+{
+    const SoftExtended x = SoftExtended::FromBits(xHigh, xLow);
     const Unpacked u = Unpack(x);
     const std::uint64_t sign = u.negative ? std::uint64_t{1} << 63 : 0;
     switch (u.kind) {
@@ -636,20 +685,28 @@ constexpr double ToDouble(SoftExtended x)
                            (r.significand & ((std::uint64_t{1} << 52) - 1)));
 }
 
-// The integer nearest (or toward zero), as the x87 stores it.
-constexpr std::int64_t ToInt64(SoftExtended x, bool truncate)
+[[gnu::always_inline]] constexpr double ToDouble(SoftExtended x)
 {
-    const int fractionBits = kExtendedFormat.bias + 63 - (x.SignAndExponent() & 0x7fff);
-    if (IsNormal(x) && fractionBits >= 2 && fractionBits <= 63) {
-        // |x| in [1, 2^62): the integer part and the fraction in one word.
-        std::uint64_t whole = x.Significand() >> fractionBits;
-        const std::uint64_t rest = x.Significand() & ((std::uint64_t{1} << fractionBits) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
-        if (!truncate && (rest > half || (rest == half && (whole & 1) != 0)))
-            ++whole;
-        return (x.SignAndExponent() & 0x8000) != 0 ? -static_cast<std::int64_t>(whole)
-                                                   : static_cast<std::int64_t>(whole);
+    if (IsNormal(x)) {
+        // Within the double's normal range: 11 bits to round off.
+        const int biased = (x.SignAndExponent() & 0x7fff) - kExtendedFormat.bias + kDoubleFormat.bias;
+        if (biased >= 1 && biased < kDoubleFormat.maxBiased - 1) {
+            const std::uint64_t sign = (x.SignAndExponent() & 0x8000) != 0 ? std::uint64_t{1} << 63 : 0;
+            std::uint64_t kept = x.Significand() >> 11;
+            const std::uint64_t rest = x.Significand() & 0x7ff;
+            if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0))
+                ++kept;  // a carry into bit 53 moves into the exponent field below, as it should
+            return BitCast<double>(sign + (static_cast<std::uint64_t>(biased - 1) << 52) + kept);
+        }
     }
+    return ToDoubleGeneral(x.SignAndExponent(), x.Significand());
+}
+
+// The integer nearest (or toward zero), as the x87 stores it.
+// ToInt64 for the operands the common case leaves.
+[[gnu::noinline]] constexpr std::int64_t ToInt64General(std::uint16_t xHigh, std::uint64_t xLow, bool truncate)
+{
+    const SoftExtended x = SoftExtended::FromBits(xHigh, xLow);
     const Unpacked u = Unpack(x);
     if (u.kind == Kind::Zero)
         return 0;
@@ -684,6 +741,22 @@ constexpr std::int64_t ToInt64(SoftExtended x, bool truncate)
     if (whole >= kIntegerBit)
         return kIntegerIndefinite;
     return static_cast<std::int64_t>(whole);
+}
+
+[[gnu::always_inline]] constexpr std::int64_t ToInt64(SoftExtended x, bool truncate)
+{
+    const int fractionBits = kExtendedFormat.bias + 63 - (x.SignAndExponent() & 0x7fff);
+    if (IsNormal(x) && fractionBits >= 2 && fractionBits <= 63) {
+        // |x| in [1, 2^62): the integer part and the fraction in one word.
+        std::uint64_t whole = x.Significand() >> fractionBits;
+        const std::uint64_t rest = x.Significand() & ((std::uint64_t{1} << fractionBits) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
+        if (!truncate && (rest > half || (rest == half && (whole & 1) != 0)))
+            ++whole;
+        return (x.SignAndExponent() & 0x8000) != 0 ? -static_cast<std::int64_t>(whole)
+                                                   : static_cast<std::int64_t>(whole);
+    }
+    return ToInt64General(x.SignAndExponent(), x.Significand(), truncate);
 }
 
 }  // namespace soft_extended_detail
