@@ -52,22 +52,19 @@ template <class State, class Step, class Observe>
 std::int64_t IntegrateSteps(State& state, std::int64_t steps, Step&& step, Observe&& observe)
 {
     EnsureFloatEnvironment();
-#if defined(__wasm__)
-    // Two calls, not one in the loop: the linker's optimizer inlines a
-    // function called from one place.
     std::int64_t first = 0;
+#if defined(__wasm__)
+    // The last range is a second call, not one more turn of the loop: the
+    // linker's optimizer inlines a function called from one place.
     for (; steps - first > detail::kStepsPerCall; first += detail::kStepsPerCall) {
         const std::int64_t taken =
             detail::IntegrateStepRange(state, first, first + detail::kStepsPerCall, step, observe);
         if (taken >= 0)
             return taken;
     }
+#endif
     const std::int64_t taken = detail::IntegrateStepRange(state, first, steps, step, observe);
     return taken >= 0 ? taken : steps;
-#else
-    const std::int64_t taken = detail::IntegrateStepRange(state, 0, steps, step, observe);
-    return taken >= 0 ? taken : steps;
-#endif
 }
 
 }  // namespace pendulum

@@ -383,6 +383,7 @@ constexpr std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::u
 // take their operands as words: WebAssembly passes a structure through
 // memory, and a structure passed on the rare path had kept the common path's
 // values in memory as well.
+
 constexpr bool IsNormal(SoftExtended x)
 {
     const int biased = x.SignAndExponent() & 0x7fff;
@@ -702,7 +703,6 @@ constexpr bool OrdersByBits(SoftExtended x)
     return ToDoubleGeneral(x.SignAndExponent(), x.Significand());
 }
 
-// The integer nearest (or toward zero), as the x87 stores it.
 // ToInt64 for the operands the common case leaves.
 [[gnu::noinline]] constexpr std::int64_t ToInt64General(std::uint16_t xHigh, std::uint64_t xLow, bool truncate)
 {
@@ -743,6 +743,7 @@ constexpr bool OrdersByBits(SoftExtended x)
     return static_cast<std::int64_t>(whole);
 }
 
+// The integer nearest (or toward zero), as the x87 stores it.
 [[gnu::always_inline]] constexpr std::int64_t ToInt64(SoftExtended x, bool truncate)
 {
     const int fractionBits = kExtendedFormat.bias + 63 - (x.SignAndExponent() & 0x7fff);
