@@ -56,6 +56,11 @@ void RunSimulation(RunWindow& window, const RunParameters& parameters, RunRecord
     };
 
     const DriveSource driveSource = window.EndsSoonerOnASecondCore() ? DriveSource::kAuto : DriveSource::kSameThread;
+    const std::int64_t steps = std::int64_t{parameters.stepCount} + 1;
+    std::unique_ptr<DriveBlocks> driveElsewhere;
+    if (driveSource == DriveSource::kAuto && DriveAheadRepays(steps))
+        driveElsewhere =
+            window.DriveElsewhere(parameters.driveFrequency, parameters.forceAmplitude, state.drivePhase, steps);
     try {
         RunSamplingLoop(
             parameters, schedule, state,
@@ -76,7 +81,7 @@ void RunSimulation(RunWindow& window, const RunParameters& parameters, RunRecord
                 }
                 window.SetProgressPosition(report.progress);
             },
-            driveSource);
+            driveSource, driveElsewhere.get());
     } catch (const RunStopped&) {
         showFinalReadouts();
         DrawPlotFrame(canvas, parameters.verticalScale);

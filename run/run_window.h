@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "pendulum/sim/drive_ahead.h"
 #include "pendulum/sim/run_parameters.h"
 #include "plot/plot_canvas.h"
 
@@ -46,6 +49,16 @@ public:
     // caller, for whom that core costs more CPU than it saves. The run's
     // values are the same either way.
     virtual bool EndsSoonerOnASecondCore() const { return true; }
+    // A window whose run cannot start a thread (the page) may hand the drive
+    // of a long run to someone else that can work beside it: the run then
+    // reads its drive from the source returned, or computes it itself on
+    // nullptr. Asked only when EndsSoonerOnASecondCore() and the run is
+    // long enough to repay it.
+    virtual std::unique_ptr<DriveBlocks> DriveElsewhere(double /*driveFrequency*/, double /*forceAmplitude*/,
+                                                        double /*startPhase*/, std::int64_t /*steps*/)
+    {
+        return nullptr;
+    }
 };
 
 }  // namespace pendulum

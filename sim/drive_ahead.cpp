@@ -7,7 +7,8 @@
 namespace pendulum {
 
 namespace {
-// Below this the thread's start costs more than the cosines it saves.
+// Below this a thread's start, or a message to another Worker, costs more
+// than the cosines it saves.
 constexpr std::int64_t kMinimumSteps = 50000;
 // WebAssembly without threads cannot start one at all.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
@@ -17,9 +18,28 @@ constexpr bool kThreadsAvailable = true;
 #endif
 }  // namespace
 
+bool DriveAheadRepays(std::int64_t steps) { return steps >= kMinimumSteps; }
+
 bool DriveAhead::WorthIt(std::int64_t steps)
 {
-    return kThreadsAvailable && steps >= kMinimumSteps && UsableCores() >= 2;
+    return kThreadsAvailable && DriveAheadRepays(steps) && UsableCores() >= 2;
+}
+
+std::int64_t DriveStepsAhead(double driveFrequency, double forceAmplitude, double phase, std::int64_t count,
+                             double* phases, Extended* driveTerms)
+{
+    EnsureFloatEnvironment();
+    const Extended driveScale = DriveScale(forceAmplitude);
+    for (std::int64_t i = 0; i < count; ++i) {
+        try {
+            phase = AdvanceDrivePhase(phase, driveFrequency);
+        } catch (const EOverflow&) {
+            return i;  // the run fails on this phase itself
+        }
+        phases[i] = phase;
+        driveTerms[i] = Cos(phase) * driveScale;
+    }
+    return count;
 }
 
 DriveAhead::DriveAhead(double driveFrequency, double startPhase, std::int64_t steps) : ring_(new Extended[kCapacity])

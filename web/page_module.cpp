@@ -6,9 +6,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "pendulum/sim/drive_ahead.h"
+#include "pendulum/sim/run_fields.h"
 #include "web/page_json.h"
 #include "web/page_window.h"
 
@@ -32,6 +35,18 @@ EM_JS(void, pendulum_present, (const std::uint8_t* pixels, int length, const std
                    UTF8ToString(theta), progressMinimum, progressMaximum, progressPosition,
                    HEAPF64.slice(steps >> 3, (steps >> 3) + stepValues),
                    hasDrive ? { frequency: driveFrequency, amplitude: forceAmplitude } : null);
+});
+// The drive of a long run from the page's second Worker (drive.js), through
+// shared memory: start returns 0 where there is none.
+EM_JS(int, pendulum_drive_start, (double driveFrequency, double forceAmplitude, double startPhase, double steps,
+                                  int blockSteps, int termBytes), {
+    return Module.driveStart(driveFrequency, forceAmplitude, startPhase, steps, blockSteps, termBytes) ? 1 : 0;
+});
+EM_JS(int, pendulum_drive_next, (double* phases, void* driveTerms, int capacity), {
+    return Module.driveNext(phases, driveTerms, capacity);
+});
+EM_JS(void, pendulum_drive_end, (), {
+    Module.driveEnd();
 });
 EM_JS(int, pendulum_stop_requested, (), {
     return Module.stopRequested() ? 1 : 0;
@@ -67,6 +82,15 @@ public:
     }
 };
 
+class WorkerDrive final : public DriveBlocks {
+public:
+    ~WorkerDrive() override { pendulum_drive_end(); }
+    std::int64_t Next(double* phases, Extended* driveTerms) override
+    {
+        return pendulum_drive_next(phases, driveTerms, static_cast<int>(kBlockSteps));
+    }
+};
+
 class WorkerHost final : public PageHost {
 public:
     double NowMilliseconds() override { return emscripten_get_now(); }
@@ -80,15 +104,47 @@ public:
                          run ? 1 : 0, run ? run->driveFrequency : 0, run ? run->forceAmplitude : 0);
     }
     bool StopRequested() override { return pendulum_stop_requested() != 0; }
+    std::unique_ptr<DriveBlocks> DriveElsewhere(double driveFrequency, double forceAmplitude, double startPhase,
+                                                std::int64_t steps) override
+    {
+        if (pendulum_drive_start(driveFrequency, forceAmplitude, startPhase, static_cast<double>(steps),
+                                 static_cast<int>(DriveBlocks::kBlockSteps), static_cast<int>(sizeof(Extended))) == 0)
+            return nullptr;
+        return std::make_unique<WorkerDrive>();
+    }
 };
+
+WorkerText& Text()
+{
+    static WorkerText text;
+    return text;
+}
+
+WorkerHost& Host()
+{
+    static WorkerHost host;
+    return host;
+}
 
 PageWindow& Window()
 {
-    static WorkerText text;
-    static WorkerHost host;
-    static PageWindow window(text, host);
+    static PageWindow window(Text(), Host());
     return window;
 }
+
+// The host of a run nobody sees: no frames, no clock, no Escape, and the
+// drive from the drive Worker as a real run has it.
+class UnseenHost final : public PageHost {
+public:
+    double NowMilliseconds() override { return 0; }
+    void Present(const PageFrame&) override {}
+    bool StopRequested() override { return false; }
+    std::unique_ptr<DriveBlocks> DriveElsewhere(double driveFrequency, double forceAmplitude, double startPhase,
+                                                std::int64_t steps) override
+    {
+        return Host().DriveElsewhere(driveFrequency, forceAmplitude, startPhase, steps);
+    }
+};
 
 // Texts come from the Worker as one block: a 4-byte length before each.
 class TextBlock {
@@ -165,6 +221,29 @@ EMSCRIPTEN_KEEPALIVE void pendulum_run(const char* texts, int length)
                       reached ? record.state->drivePhase : 0,
                       record.schedule ? static_cast<double>(record.schedule->plotInterval) : -1.0,
                       static_cast<double>(record.reportCount), static_cast<double>(record.sampledCount), cells.c_str());
+}
+
+// For the drive Worker: the phases and drive terms of the count steps after
+// phase, in the arrays given; returns how many steps it filled (fewer where a
+// phase overflows).
+EMSCRIPTEN_KEEPALIVE int pendulum_drive(double driveFrequency, double forceAmplitude, double phase, int count,
+                                        double* phases, pendulum::Extended* driveTerms)
+{
+    return static_cast<int>(
+        pendulum::DriveStepsAhead(driveFrequency, forceAmplitude, phase, count, phases, driveTerms));
+}
+
+// A default run of this many steps in a window nobody sees. A browser runs a
+// function in its baseline code until the function has run a while, and
+// then compiles its optimized code, on another thread: run while the page
+// loads, this leaves the user's first run little of either to wait for.
+EMSCRIPTEN_KEEPALIVE void pendulum_warm_up(int steps)
+{
+    pendulum::UnseenHost host;
+    pendulum::PageWindow unseen(pendulum::Text(), host);
+    pendulum::FieldTexts fields = pendulum::DefaultFieldTexts();
+    fields[static_cast<std::size_t>(*pendulum::FieldNamed("step-count"))] = std::to_string(steps);
+    unseen.Run(fields, ".");
 }
 
 EMSCRIPTEN_KEEPALIVE void pendulum_clear() { pendulum::Window().Clear(); }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,13 @@ public:
     virtual double NowMilliseconds() = 0;
     virtual void Present(const PageFrame& frame) = 0;
     virtual bool StopRequested() = 0;
+    // The page's second Worker, where there is one, working out a long
+    // run's drive beside it (RunWindow::DriveElsewhere).
+    virtual std::unique_ptr<DriveBlocks> DriveElsewhere(double /*driveFrequency*/, double /*forceAmplitude*/,
+                                                        double /*startPhase*/, std::int64_t /*steps*/)
+    {
+        return nullptr;
+    }
 };
 
 // How a run in the page ended: the record of what it reached, and the error
@@ -79,6 +87,11 @@ public:
     void SetProgressMinimum(int minimum) override { progressMinimum_ = minimum; }
     void SetProgressMaximum(int maximum) override { progressMaximum_ = maximum; }
     void SetProgressPosition(int position) override;
+    std::unique_ptr<DriveBlocks> DriveElsewhere(double driveFrequency, double forceAmplitude, double startPhase,
+                                                std::int64_t steps) override
+    {
+        return host_.DriveElsewhere(driveFrequency, forceAmplitude, startPhase, steps);
+    }
 
 private:
     static std::size_t Index(Readout readout) { return readout == Readout::Omega ? 0 : 1; }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,6 +293,53 @@ TEST(SamplingLoopTest, MappingFailureEndsTheRunInStep56)
     EXPECT_EQ(schedule.nextPlotStep, 47);
 }
 
+// A step that is not sampled draws nothing, yet its mapping fails as a
+// sampled step's would: a vertical scale that takes the omega pixel out of
+// range ends the run in its first step, long before the first sample.
+struct ScaleFailureCase {
+    const char* name;
+    double verticalScale;
+};
+
+class UnsampledMappingTest : public testing::TestWithParam<ScaleFailureCase> {};
+
+TEST_P(UnsampledMappingTest, FailsInTheFirstStep)
+{
+    RunParameters parameters = Defaults();
+    parameters.verticalScale = GetParam().verticalScale;
+    PlotSchedule schedule = MakePlotSchedule(parameters);
+    PendulumState state = MakePendulumState(parameters);
+    int reports = 0;
+    EXPECT_THROW(RunSamplingLoop(parameters, schedule, state, [&](const StepReport&) { ++reports; }), EInvalidOp);
+    EXPECT_EQ(reports, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, UnsampledMappingTest,
+                         testing::Values(ScaleFailureCase{"Huge", 1e30}, ScaleFailureCase{"HugeNegative", -1e30},
+                                         ScaleFailureCase{"JustPastTheInt64Range", 0x1p63 / 97 * 1.0001},
+                                         ScaleFailureCase{"Infinite", INFINITY}, ScaleFailureCase{"NaN", NAN}),
+                         [](const testing::TestParamInfo<ScaleFailureCase>& info) { return info.param.name; });
+
+TEST(SamplingLoopTest, OnlySampledStepsCarryAPixel)
+{
+    RunParameters parameters = Defaults();
+    parameters.stepCount = 300;
+    PlotSchedule schedule{47, 47, 0};
+    PendulumState state = MakePendulumState(parameters);
+    int sampledOnScreen = 0;
+    RunSamplingLoop(parameters, schedule, state, [&](const StepReport& report) {
+        if (report.sampled) {
+            EXPECT_EQ(MapToPixel(WrapAngle(report.theta), report.omega, parameters.verticalScale),
+                      (PixelPosition{report.x, report.y}))
+                << report.step;
+            sampledOnScreen += report.x != 0;
+        } else {
+            EXPECT_EQ((PixelPosition{report.x, report.y}), PixelPosition{}) << report.step;
+        }
+    });
+    EXPECT_EQ(sampledOnScreen, 6);
+}
+
 TEST(SamplingLoopTest, ObserverErrorEndsTheLoopAtOnce)
 {
     RunParameters parameters = Defaults();
@@ -333,7 +382,41 @@ struct RecordedRun {
     }
 };
 
-RecordedRun Record(const DriveCase& c, DriveSource source)
+// The drive as another Worker hands it over: whole blocks, and, to show
+// that the run carries on with its own drive where the source gives out,
+// optionally a short block after some whole ones and nothing after that.
+class StepsAheadBlocks final : public DriveBlocks {
+public:
+    StepsAheadBlocks(const RunParameters& parameters, double startPhase, std::int64_t steps, std::int64_t givesOutAfter)
+        : parameters_(parameters)
+        , phase_(startPhase)
+        , left_(steps)
+        , givesOutAfter_(givesOutAfter)
+    {}
+
+    std::int64_t Next(double* phases, Extended* driveTerms) override
+    {
+        std::int64_t count = std::min(left_, kBlockSteps);
+        if (givesOutAfter_ >= 0 && blocks_ >= givesOutAfter_)
+            count = blocks_ == givesOutAfter_ ? std::min(count, std::int64_t{100}) : 0;
+        ++blocks_;
+        const std::int64_t filled =
+            DriveStepsAhead(parameters_.driveFrequency, parameters_.forceAmplitude, phase_, count, phases, driveTerms);
+        if (filled > 0)
+            phase_ = phases[filled - 1];
+        left_ -= filled;
+        return filled;
+    }
+
+private:
+    RunParameters parameters_;
+    double phase_;
+    std::int64_t left_;
+    std::int64_t givesOutAfter_;  // whole blocks before the short one; -1: never
+    std::int64_t blocks_ = 0;
+};
+
+RecordedRun Record(const DriveCase& c, DriveSource source, std::int64_t blocksGiveOutAfter = -2)
 {
     RunParameters parameters = Defaults();
     parameters.driveFrequency = c.driveFrequency;
@@ -342,6 +425,9 @@ RecordedRun Record(const DriveCase& c, DriveSource source)
     PlotSchedule schedule{47, 47, 1000};
     RecordedRun run;
     run.state = MakePendulumState(parameters);
+    std::optional<StepsAheadBlocks> blocks;
+    if (blocksGiveOutAfter >= -1)
+        blocks.emplace(parameters, run.state.drivePhase, std::int64_t{c.stepCount} + 1, blocksGiveOutAfter);
     try {
         RunSamplingLoop(
             parameters, schedule, run.state,
@@ -357,7 +443,7 @@ RecordedRun Record(const DriveCase& c, DriveSource source)
                 run.Add(std::bit_cast<std::uint64_t>(report.theta));
                 run.Add(static_cast<std::uint64_t>(report.progress));
             },
-            source);
+            source, blocks ? &*blocks : nullptr);
     } catch (const RunError& error) {
         run.error = error.Message();
     }
@@ -366,10 +452,8 @@ RecordedRun Record(const DriveCase& c, DriveSource source)
 
 class DriveSourceTest : public testing::TestWithParam<DriveCase> {};
 
-TEST_P(DriveSourceTest, AheadOnAnotherCoreChangesNothing)
+void ExpectSameRun(const RecordedRun& ahead, const RecordedRun& own)
 {
-    const RecordedRun own = Record(GetParam(), DriveSource::kSameThread);
-    const RecordedRun ahead = Record(GetParam(), DriveSource::kAuto);
     EXPECT_EQ(ahead.reports, own.reports);
     EXPECT_EQ(ahead.reportHash, own.reportHash);
     EXPECT_EQ(ahead.error, own.error);
@@ -377,6 +461,24 @@ TEST_P(DriveSourceTest, AheadOnAnotherCoreChangesNothing)
     EXPECT_EQ(ahead.state.omega, own.state.omega);
     EXPECT_EQ(ahead.state.drivePhase, own.state.drivePhase);
     EXPECT_EQ(ahead.state.previousOmega, own.state.previousOmega);
+}
+
+TEST_P(DriveSourceTest, AheadOnAnotherCoreChangesNothing)
+{
+    ExpectSameRun(Record(GetParam(), DriveSource::kAuto), Record(GetParam(), DriveSource::kSameThread));
+}
+
+TEST_P(DriveSourceTest, HandedInBlocksChangesNothing)
+{
+    const RecordedRun own = Record(GetParam(), DriveSource::kSameThread);
+    {
+        SCOPED_TRACE("blocks to the end");
+        ExpectSameRun(Record(GetParam(), DriveSource::kSameThread, -1), own);
+    }
+    {
+        SCOPED_TRACE("blocks that give out after the seventh");
+        ExpectSameRun(Record(GetParam(), DriveSource::kSameThread, 7), own);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DriveSourceTest,

@@ -3,7 +3,7 @@
 // labels is measured and drawn here with the browser's fonts.
 "use strict";
 
-importScripts("pendulum.js");
+importScripts("pendulum.js", "drive_ring.js");
 
 const kFont = "11px 'Pendulum Sans', 'DejaVu Sans', 'Arial Narrow', sans-serif";
 // The page's face is not the Worker's: fonts are loaded per global scope.
@@ -43,6 +43,75 @@ function TextInk(text, width, height, ink) {
 }
 
 let stopFlag = null;
+// The steps of the unseen run that warms the module's code while the page
+// loads (pendulum_warm_up): about half a second on a two-core machine, which
+// the first run, measured, gets back and more.
+const kWarmUpSteps = 1000000;
+
+// The drive Worker (drive.js), where shared memory lets this one read what
+// it works out. This Worker tells the page it is ready only once the drive
+// Worker is, or has failed to load, or has taken too long: a run on a page
+// without it works out its own drive, to the same values.
+const kDriveLoadMilliseconds = 10000;
+let driveWorker = null;
+let driveReady = false;
+const driveLoaded = new Promise((resolve) => {
+    if (!self.crossOriginIsolated)
+        return resolve();
+    try {
+        driveWorker = new Worker("drive.js");
+    } catch (e) {
+        return resolve();
+    }
+    driveWorker.onmessage = (event) => {
+        driveReady = event.data.type === "ready";
+        resolve();
+    };
+    driveWorker.onerror = () => resolve();
+    setTimeout(resolve, kDriveLoadMilliseconds);
+});
+// How long a run waits for a block before it works out the rest itself.
+const kDrivePatienceMilliseconds = 2000;
+let drive = null;  // the running run's ring, and the blocks it has taken
+
+function DriveStart(driveFrequency, forceAmplitude, startPhase, steps, blockSteps, termBytes) {
+    if (!driveReady)
+        return false;
+    const buffer = new SharedArrayBuffer(DriveRingBytes(blockSteps, termBytes));
+    drive = { ring: DriveRingViews(buffer, blockSteps, termBytes), termBytes, taken: 0 };
+    driveWorker.postMessage({ type: "drive", buffer, driveFrequency, forceAmplitude, startPhase, steps, blockSteps,
+                              termBytes });
+    return true;
+}
+
+function DriveNext(module, phases, driveTerms, capacity) {
+    const ring = drive.ring;
+    for (;;) {
+        const produced = Atomics.load(ring.control, kDriveProduced);
+        if (produced > drive.taken)
+            break;
+        if (Atomics.load(ring.control, kDriveFinished) !== 0)
+            return 0;
+        if (Atomics.wait(ring.control, kDriveProduced, produced, kDrivePatienceMilliseconds) === "timed-out")
+            return 0;
+    }
+    const slot = drive.taken % kDriveRingBlocks;
+    const count = Math.min(ring.lengths[slot], capacity);
+    module.HEAPF64.set(ring.phases(slot).subarray(0, count), phases >> 3);
+    module.HEAPU8.set(ring.driveTerms(slot).subarray(0, count * drive.termBytes), driveTerms);
+    drive.taken += 1;
+    Atomics.store(ring.control, kDriveConsumed, drive.taken);
+    Atomics.notify(ring.control, kDriveConsumed);
+    return count;
+}
+
+function DriveEnd() {
+    if (!drive)
+        return;
+    Atomics.store(drive.ring.control, kDriveCancelled, 1);
+    Atomics.notify(drive.ring.control, kDriveConsumed);
+    drive = null;
+}
 
 const modulePromise = createPendulumModule({
     textWidth: TextWidth,
@@ -56,6 +125,11 @@ const modulePromise = createPendulumModule({
     finished(result) {
         postMessage({ type: "finished", result });
     },
+    driveStart: DriveStart,
+    driveNext(phases, driveTerms, capacity) {
+        return DriveNext(this, phases, driveTerms, capacity);
+    },
+    driveEnd: DriveEnd,
 });
 
 // Texts go to the module as one block, a 4-byte length before each.
@@ -78,9 +152,11 @@ onmessage = async (event) => {
     const message = event.data;
     const module = await modulePromise;
     await fontLoaded;
+    await driveLoaded;
     switch (message.type) {
     case "init":
         stopFlag = message.stopFlag;
+        module._pendulum_warm_up(kWarmUpSteps);
         // The page builds the window from these; the first frame, which
         // follows, shows the area in it.
         postMessage({

@@ -12,10 +12,38 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "pendulum/sim/extended.h"
 
 namespace pendulum {
+
+// Enough steps to repay handing the drive to another core or thread.
+bool DriveAheadRepays(std::int64_t steps);
+
+// The drive of the `count` steps after a step of phase `phase`: each step's
+// stored phase and its drive term (the phase's correctly rounded cosine times
+// A dt), as the run itself would compute them. Stops short at a phase that
+// overflows, which the run fails on itself; returns how many steps it filled.
+std::int64_t DriveStepsAhead(double driveFrequency, double forceAmplitude, double phase, std::int64_t count,
+                             double* phases, Extended* driveTerms);
+
+// A run's drive worked out by someone else, where the run cannot start a
+// thread of its own (the page's second Worker): phases and drive terms in
+// step order, a block at a time.
+class DriveBlocks {
+public:
+    // What Next is asked for at a time, and what a source should fill.
+    static constexpr std::int64_t kBlockSteps = 4096;
+
+    virtual ~DriveBlocks() = default;
+    // Fills the phases and drive terms of the next steps, at most kBlockSteps,
+    // and returns how many. Fewer only at the run's end, where the
+    // producer's phase overflowed, or where the producer gave out: the run
+    // then steps its own drive from the phase it has reached, with the same
+    // values, and asks for no more.
+    virtual std::int64_t Next(double* phases, Extended* driveTerms) = 0;
+};
 
 class DriveAhead {
 public:
@@ -76,6 +104,42 @@ private:
     std::atomic<std::uint32_t> wakeSignal_{0};  // bumped to wake it
     std::atomic<bool> stop_{false};
     std::thread producer_;
+};
+
+// Reads a DriveBlocks source one step at a time.
+class DriveBlockReader {
+public:
+    explicit DriveBlockReader(DriveBlocks& source)
+        : source_(source)
+        , phases_(DriveBlocks::kBlockSteps)
+        , driveTerms_(DriveBlocks::kBlockSteps)
+    {}
+
+    // The next step's phase and drive term; false once the source has no more.
+    bool Next(double& phase, Extended& driveTerm)
+    {
+        if (at_ == filled_) [[unlikely]] {
+            if (ended_)
+                return false;
+            at_ = 0;
+            filled_ = static_cast<std::size_t>(source_.Next(phases_.data(), driveTerms_.data()));
+            ended_ = filled_ < static_cast<std::size_t>(DriveBlocks::kBlockSteps);
+            if (filled_ == 0)
+                return false;
+        }
+        phase = phases_[at_];
+        driveTerm = driveTerms_[at_];
+        ++at_;
+        return true;
+    }
+
+private:
+    DriveBlocks& source_;
+    std::vector<double> phases_;
+    std::vector<Extended> driveTerms_;
+    std::size_t at_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;
 };
 
 }  // namespace pendulum

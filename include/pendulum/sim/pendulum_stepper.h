@@ -41,6 +41,9 @@ struct StepFactors {
     bool dampingFails = false;
 };
 
+// The drive's factor A dt.
+inline Extended DriveScale(double forceAmplitude) { return forceAmplitude * static_cast<Extended>(kTimeStep); }
+
 inline StepFactors MakeStepFactors(const RunParameters& parameters)
 {
     const Extended dt = kTimeStep;
@@ -49,7 +52,7 @@ inline StepFactors MakeStepFactors(const RunParameters& parameters)
     factors.dampingFails = parameters.qualityFactor == 0;
     if (!factors.dampingFails)
         factors.damping = 1 - Divide(dt, parameters.qualityFactor);
-    factors.driveScale = parameters.forceAmplitude * dt;
+    factors.driveScale = DriveScale(parameters.forceAmplitude);
     return factors;
 }
 
@@ -61,10 +64,13 @@ struct CorrectlyRoundedTrig {
 };
 
 // Steps 2 to 5 of a step, once the new drive phase is stored: the angle with
-// the previous omega, then omega from the new angle and the phase's cosine.
-// Every intermediate stays 80-bit; only the state values are stored.
+// the previous omega, then omega from the new angle and the drive term, the
+// phase's cosine times A dt. Every intermediate stays 80-bit; only the state
+// values are stored. The drive term is a product, which never fails (only
+// stores, divisions and roundings check), so it may be worked out before the
+// rest, or elsewhere.
 template <class Trig = CorrectlyRoundedTrig>
-void StepWithDriveCosine(PendulumState& state, const StepFactors& factors, Extended driveCosine)
+void StepWithDriveTerm(PendulumState& state, const StepFactors& factors, Extended drive)
 {
     const Extended dt = kTimeStep;
     state.previousOmega = state.omega;
@@ -73,8 +79,13 @@ void StepWithDriveCosine(PendulumState& state, const StepFactors& factors, Exten
     if (factors.dampingFails) [[unlikely]]
         ThrowZeroDivide();  // dt / 0, dt being nonzero
     const Extended damped = factors.damping * state.previousOmega - sineTerm;
-    const Extended drive = driveCosine * factors.driveScale;
     state.omega = StoreDouble(damped + drive);
+}
+
+template <class Trig = CorrectlyRoundedTrig>
+void StepWithDriveCosine(PendulumState& state, const StepFactors& factors, Extended driveCosine)
+{
+    StepWithDriveTerm<Trig>(state, factors, driveCosine * factors.driveScale);
 }
 
 // The drive phase after one more step: a running sum of stored doubles.

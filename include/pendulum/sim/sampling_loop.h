@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <exception>
@@ -32,7 +33,7 @@ struct PixelPosition {
 struct StepReport {
     std::int32_t step = 0;
     bool sampled = false;
-    std::int32_t x = 0;
+    std::int32_t x = 0;  // the pixel of a sampled step; 0 for the others
     std::int32_t y = 0;
     double omega = 0;
     double theta = 0;  // unwrapped
@@ -102,23 +103,42 @@ template <class F>
 concept StepObserver = std::invocable<F&, const StepReport&>;
 
 // Where a run's drive cosines come from: another core when that pays
-// (DriveAhead), or the run's own thread. Both give the same bits.
+// (DriveAhead), or the run's own thread. Both give the same bits, as does a
+// DriveBlocks source handed to the loop, which takes the place of either.
 enum class DriveSource { kAuto, kSameThread };
 
 namespace detail {
+// Where a step's wrapping and mapping cannot fail: an angle far inside the
+// half-turn count's range leaves a wrapped angle of at most a few billion
+// radians; with |omega| <= 2^20 the omega pixel is below 2^27 and fits 32
+// bits as it is; times a vertical scale of at most 2^30 the sum stays below
+// 2^58. NaN fails every comparison, and so takes the mapping, which fails.
+inline constexpr double kQuietAngle = 0x1p52;
+inline constexpr double kQuietOmega = 0x1p20;
+inline constexpr double kQuietVerticalScale = 0x1p30;
+
 template <class Step, StepObserver OnStep>
 void SampleSteps(const RunParameters& parameters, PlotSchedule& schedule, PendulumState& state, Step&& step,
                  OnStep& onStep)
 {
     const std::int32_t lastStep = parameters.stepCount;
     const double verticalScale = parameters.verticalScale;
+    const bool quietScale = std::fabs(verticalScale) <= kQuietVerticalScale;
     ProgressOfSteps progress(lastStep);
     AngleWrapping wrapping;
     IntegrateSteps(state, std::int64_t{lastStep} + 1, step, [&](std::int64_t index, const PendulumState& current) {
         const auto i = static_cast<std::int32_t>(index);
-        const double wrappedTheta = wrapping.Wrap(current.theta);
-        const PixelPosition pixel = MapToPixel(wrappedTheta, current.omega, verticalScale);
         const bool sampled = WrapAdd32(schedule.nextPlotStep, schedule.omittedSteps) <= i;
+        // Only a sampled step's pixel is drawn, but any step's wrapping or
+        // mapping may fail, and that ends the run there: a step that is not
+        // sampled is spared the work only where it cannot fail.
+        PixelPosition pixel;
+        if (sampled || !quietScale || !(std::fabs(current.theta) <= kQuietAngle) ||
+            !(std::fabs(current.omega) <= kQuietOmega)) [[unlikely]] {
+            const PixelPosition mapped = MapToPixel(wrapping.Wrap(current.theta), current.omega, verticalScale);
+            if (sampled)
+                pixel = mapped;
+        }
         if (sampled)
             schedule.nextPlotStep = WrapAdd32(schedule.nextPlotStep, schedule.plotInterval);
         onStep(StepReport{i, sampled, pixel.x, pixel.y, current.omega, current.theta, progress.At(i)});
@@ -132,13 +152,31 @@ void SampleSteps(const RunParameters& parameters, PlotSchedule& schedule, Pendul
 // from onStep ends the loop at once and leaves state and schedule as reached.
 template <StepObserver OnStep>
 void RunSamplingLoop(const RunParameters& parameters, PlotSchedule& schedule, PendulumState& state, OnStep&& onStep,
-                     DriveSource source = DriveSource::kAuto)
+                     DriveSource source = DriveSource::kAuto, DriveBlocks* blocks = nullptr)
 {
     const std::int32_t lastStep = parameters.stepCount;
     if (lastStep < 0)
         return;
     EnsureFloatEnvironment();
     const std::int64_t steps = std::int64_t{lastStep} + 1;
+    const StepFactors factors = MakeStepFactors(parameters);
+    if (blocks) {
+        DriveBlockReader reader(*blocks);
+        detail::SampleSteps(
+            parameters, schedule, state,
+            [&](PendulumState& current) {
+                double phase;
+                Extended driveTerm;
+                if (reader.Next(phase, driveTerm)) [[likely]] {
+                    current.drivePhase = phase;
+                    StepWithDriveTerm(current, factors, driveTerm);
+                } else {
+                    StepPendulum(current, factors);
+                }
+            },
+            onStep);
+        return;
+    }
     std::optional<DriveAhead> ahead;
     if (source == DriveSource::kAuto && DriveAhead::WorthIt(steps)) {
         try {
@@ -147,7 +185,6 @@ void RunSamplingLoop(const RunParameters& parameters, PlotSchedule& schedule, Pe
             // no thread or no memory for one: the run computes its own drive
         }
     }
-    const StepFactors factors = MakeStepFactors(parameters);
     if (ahead) {
         detail::SampleSteps(
             parameters, schedule, state,
