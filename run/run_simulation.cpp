@@ -1,7 +1,6 @@
 #include "run/run_simulation.h"
 
 #include "plot/plot_frame.h"
-#include "run/real_to_text.h"
 
 namespace pendulum {
 
@@ -41,9 +40,9 @@ void RunSimulation(RunWindow& window, const RunParameters& parameters, RunRecord
 
     const auto showReadouts = [&window, &separator](double omega, double theta) {
         window.RepaintReadout(Readout::Omega);
-        window.SetReadoutText(Readout::Omega, RealToText(omega, separator));
+        window.SetReadoutValue(Readout::Omega, omega, separator);
         window.RepaintReadout(Readout::Theta);
-        window.SetReadoutText(Readout::Theta, RealToText(theta, separator));
+        window.SetReadoutValue(Readout::Theta, theta, separator);
     };
     // A window that shows its read-outs only at the end gets the last sampled
     // state on every exit, a failure included.

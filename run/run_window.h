@@ -7,6 +7,7 @@
 #include "pendulum/sim/drive_ahead.h"
 #include "pendulum/sim/run_parameters.h"
 #include "plot/plot_canvas.h"
+#include "run/real_to_text.h"
 
 namespace pendulum {
 
@@ -37,6 +38,13 @@ public:
     virtual void RepaintReadout(Readout readout) = 0;
     // The text as RealToText gives it; the read-out cuts or fills it to five.
     virtual void SetReadoutText(Readout readout, const std::string& text) = 0;
+    // The read-out of a sampled state: SetReadoutText with the value's text.
+    // A window that shows only some of the texts it is given may keep the
+    // value and make its text when it shows it.
+    virtual void SetReadoutValue(Readout readout, double value, const std::string& decimalSeparator)
+    {
+        SetReadoutText(readout, RealToText(value, decimalSeparator));
+    }
     virtual void SetProgressMinimum(int minimum) = 0;
     virtual void SetProgressMaximum(int maximum) = 0;
     virtual void SetProgressPosition(int position) = 0;

@@ -132,20 +132,6 @@ PageWindow& Window()
     return window;
 }
 
-// The host of a run nobody sees: no frames, no clock, no Escape, and the
-// drive from the drive Worker as a real run has it.
-class UnseenHost final : public PageHost {
-public:
-    double NowMilliseconds() override { return 0; }
-    void Present(const PageFrame&) override {}
-    bool StopRequested() override { return false; }
-    std::unique_ptr<DriveBlocks> DriveElsewhere(double driveFrequency, double forceAmplitude, double startPhase,
-                                                std::int64_t steps) override
-    {
-        return Host().DriveElsewhere(driveFrequency, forceAmplitude, startPhase, steps);
-    }
-};
-
 // Texts come from the Worker as one block: a 4-byte length before each.
 class TextBlock {
 public:
@@ -233,14 +219,14 @@ EMSCRIPTEN_KEEPALIVE int pendulum_drive(double driveFrequency, double forceAmpli
         pendulum::DriveStepsAhead(driveFrequency, forceAmplitude, phase, count, phases, driveTerms));
 }
 
-// A default run of this many steps in a window nobody sees. A browser runs a
-// function in its baseline code until the function has run a while, and
-// then compiles its optimized code, on another thread: run while the page
-// loads, this leaves the user's first run little of either to wait for.
+// A default run of this many steps in a window of its own, whose frames the
+// Worker does not pass on. A browser runs a function in its baseline code
+// until the function has run a while, and then compiles its optimized code,
+// on another thread: run while the page loads, this leaves the user's first
+// run little of either to wait for.
 EMSCRIPTEN_KEEPALIVE void pendulum_warm_up(int steps)
 {
-    pendulum::UnseenHost host;
-    pendulum::PageWindow unseen(pendulum::Text(), host);
+    pendulum::PageWindow unseen(pendulum::Text(), pendulum::Host());
     pendulum::FieldTexts fields = pendulum::DefaultFieldTexts();
     fields[static_cast<std::size_t>(*pendulum::FieldNamed("step-count"))] = std::to_string(steps);
     unseen.Run(fields, ".");

@@ -1,5 +1,6 @@
 #include "web/page_window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pendulum/sim/pendulum_stepper.h"
@@ -11,7 +12,7 @@ namespace pendulum {
 PageWindow::PageWindow(TextInk& textInk, PageHost& host) : canvas_(textInk), host_(host)
 {
     // A fresh window's read-outs hold five blanks.
-    setReadout_.fill(ReadoutText(""));
+    setReadout_.fill(ReadoutState::OfText(ReadoutText("")));
     shownReadout_ = setReadout_;
 }
 
@@ -20,6 +21,9 @@ PageRunOutcome PageWindow::Run(const FieldTexts& fields, const std::string& deci
     fields_ = fields;
     decimalSeparator_ = decimalSeparator;
     lastFrame_ = host_.NowMilliseconds();
+    lastReading_ = lastFrame_;
+    asksPerReading_ = 1;
+    asksSinceReading_ = 0;
     PageRunOutcome outcome;
     outcome.record.onSampled = [this](const StepReport& report) {
         sampledSteps_.insert(sampledSteps_.end(),
@@ -60,7 +64,20 @@ void PageWindow::RepaintReadout(Readout readout)
 
 void PageWindow::SetReadoutText(Readout readout, const std::string& text)
 {
-    setReadout_[Index(readout)] = ReadoutText(text);
+    setReadout_[Index(readout)] = ReadoutState::OfText(ReadoutText(text));
+}
+
+void PageWindow::SetReadoutValue(Readout readout, double value, const std::string& decimalSeparator)
+{
+    ReadoutState& state = setReadout_[Index(readout)];
+    state.fromValue = true;
+    state.value = value;
+    state.decimalSeparator = decimalSeparator;
+}
+
+std::string PageWindow::Text(const ReadoutState& readout)
+{
+    return readout.fromValue ? ReadoutText(RealToText(readout.value, readout.decimalSeparator)) : readout.text;
 }
 
 void PageWindow::SetProgressPosition(int position)
@@ -74,7 +91,17 @@ void PageWindow::SetProgressPosition(int position)
 
 void PageWindow::MaybePresentFrame()
 {
+    if (++asksSinceReading_ < asksPerReading_)
+        return;
+    asksSinceReading_ = 0;
     const double now = host_.NowMilliseconds();
+    // Asks that come faster than a reading span are read half as often, and
+    // slower ones twice as often: a frame comes at most about a span late.
+    if (now - lastReading_ < kReadingMilliseconds)
+        asksPerReading_ = std::min(asksPerReading_ * 2, kMostAsksPerReading);
+    else
+        asksPerReading_ = std::max(asksPerReading_ / 2, 1);
+    lastReading_ = now;
     if (now - lastFrame_ < kFrameMilliseconds)
         return;
     lastFrame_ = now;
@@ -98,8 +125,10 @@ void PageWindow::PresentFrame()
     }
     canvas_.ForgetChanges();
     const RunParameters* parameters = running_ && running_->parameters ? &*running_->parameters : nullptr;
-    host_.Present({canvas_.Pixels(), shownReadout_[Index(Readout::Omega)], shownReadout_[Index(Readout::Theta)],
-                   progressMinimum_, progressMaximum_, progressPosition_, whole, changes_, sampledSteps_, parameters});
+    const std::string omega = Text(shownReadout_[Index(Readout::Omega)]);
+    const std::string theta = Text(shownReadout_[Index(Readout::Theta)]);
+    host_.Present({canvas_.Pixels(), omega, theta, progressMinimum_, progressMaximum_, progressPosition_, whole,
+                   changes_, sampledSteps_, parameters});
     sampledSteps_.clear();
 }
 

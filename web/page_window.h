@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run/run_simulation.h"
@@ -84,6 +85,7 @@ public:
     PlotCanvas& Canvas() override { return canvas_; }
     void RepaintReadout(Readout readout) override;
     void SetReadoutText(Readout readout, const std::string& text) override;
+    void SetReadoutValue(Readout readout, double value, const std::string& decimalSeparator) override;
     void SetProgressMinimum(int minimum) override { progressMinimum_ = minimum; }
     void SetProgressMaximum(int maximum) override { progressMaximum_ = maximum; }
     void SetProgressPosition(int position) override;
@@ -94,7 +96,21 @@ public:
     }
 
 private:
+    // A read-out as the run set it: a text, or a sampled value whose text is
+    // made only if a frame shows it. A run sets one for every sampled step,
+    // tens of thousands a second; the page shows sixty.
+    struct ReadoutState {
+        std::string text;
+        bool fromValue = false;
+        double value = 0;
+        std::string decimalSeparator;
+
+        static ReadoutState OfText(std::string text) { return {std::move(text), false, 0, {}}; }
+    };
     static std::size_t Index(Readout readout) { return readout == Readout::Omega ? 0 : 1; }
+    static std::string Text(const ReadoutState& readout);
+    static constexpr double kReadingMilliseconds = 0.25;
+    static constexpr int kMostAsksPerReading = 64;
     void MaybePresentFrame();
     // Shows the area, the read-outs as last repainted and the progress.
     void PresentFrame();
@@ -104,14 +120,20 @@ private:
     PageHost& host_;
     FieldTexts fields_;
     std::string decimalSeparator_ = ".";
-    // Per read-out: the text the run set last, and the text it last had
-    // repainted, which is what the page shows during a run.
-    std::array<std::string, 2> setReadout_;
-    std::array<std::string, 2> shownReadout_;
+    // Per read-out: what the run set last, and what it last had repainted,
+    // which is what the page shows during a run.
+    std::array<ReadoutState, 2> setReadout_;
+    std::array<ReadoutState, 2> shownReadout_;
     int progressMinimum_ = 0;
     int progressMaximum_ = 100;
     int progressPosition_ = 0;
     double lastFrame_ = 0;
+    // The clock is a call out of the module, which costs as much as a few
+    // steps: where the run asks for frames many times a millisecond, it is
+    // read only every so many asks (MaybePresentFrame).
+    double lastReading_ = 0;
+    int asksPerReading_ = 1;
+    int asksSinceReading_ = 0;
     std::vector<double> sampledSteps_;
     const RunRecord* running_ = nullptr;
 };

@@ -50,7 +50,13 @@ public:
     std::vector<Frame> frames;
     int framesUnlikeTheArea = 0;
 
-    double NowMilliseconds() override { return now_ += millisecondsPerReading; }
+    int readings = 0;
+
+    double NowMilliseconds() override
+    {
+        ++readings;
+        return now_ += millisecondsPerReading;
+    }
     void Present(const PageFrame& frame) override
     {
         std::vector<std::uint8_t> pixels;
@@ -121,6 +127,22 @@ TEST_F(PageWindowTest, ShowsTheRunAtTheDisplaysPaceAndWholeAtItsEnd)
     for (std::size_t i = 1; i < host.frames.size(); ++i)
         EXPECT_FALSE(host.frames[i].whole) << "frame " << i;
     EXPECT_EQ(host.framesUnlikeTheArea, 0);
+}
+
+// A run that asks for frames faster than the clock moves a reading span
+// reads the clock only every so many asks, and still shows its frames at the
+// display's pace.
+TEST_F(PageWindowTest, FastAsksReadTheClockSeldom)
+{
+    host.millisecondsPerReading = 0.2;
+    const PageRunOutcome outcome = window.Run(Texts({{"step-count", "400000"}, {"omitted-steps", "0"}}), ".");
+    ASSERT_FALSE(outcome.error);
+    // Two asks a sampled step, one for each read-out repainted.
+    EXPECT_LT(host.readings * 8, outcome.record.sampledCount * 2);
+    ASSERT_GE(host.frames.size(), 3u);
+    for (std::size_t i = 1; i + 1 < host.frames.size(); ++i)
+        EXPECT_GE(host.frames[i].time - host.frames[i - 1].time, PageWindow::kFrameMilliseconds) << "frame " << i;
+    EXPECT_EQ(host.frames.back().progress, 100);
 }
 
 // The companion beside the plot gets every sampled step once, in the frame

@@ -43,24 +43,70 @@
         }
     }
 
+    // What the frames brought since the screen was last brought up to date:
+    // the rectangle of the area they changed, and the latest read-outs and
+    // progress.
+    let dirty = null;
+    let shown = null;
+    let paintPending = false;
+
+    // Frames come as the run makes them; the screen shows them at most once
+    // a display frame. Drawing each one as it came cost the page more than
+    // the frames themselves when they came faster than it drew, and the run's
+    // end then waited behind them.
     function ShowFrame(message) {
         if (message.steps)
             PendulumCompanion.Take(new Float64Array(message.steps), message.drive);
         if (message.pixels !== null) {
             areaImage = new ImageData(new Uint8ClampedArray(message.pixels), area.width, area.height);
+            dirty = { left: 0, top: 0, right: area.width - 1, bottom: area.height - 1 };
         } else {
             // Pairs: a pixel's index and its four bytes as one word.
             const words = new Uint32Array(areaImage.data.buffer);
             const changes = new Uint32Array(message.changes);
-            for (let i = 0; i < changes.length; i += 2)
-                words[changes[i]] = changes[i + 1];
+            const width = area.width;
+            let { left, top, right, bottom } = dirty || { left: width, top: area.height, right: -1, bottom: -1 };
+            for (let i = 0; i < changes.length; i += 2) {
+                const index = changes[i];
+                words[index] = changes[i + 1];
+                const x = index % width;
+                const y = (index - x) / width;
+                left = Math.min(left, x);
+                right = Math.max(right, x);
+                top = Math.min(top, y);
+                bottom = Math.max(bottom, y);
+            }
+            if (right >= 0)
+                dirty = { left, top, right, bottom };
         }
-        areaContext.putImageData(areaImage, 0, 0);
-        readouts.omega.value = message.omega;
-        readouts.theta.value = message.theta;
-        const span = message.progressMaximum - message.progressMinimum;
-        const share = span > 0 ? (message.progressPosition - message.progressMinimum) / span : 0;
+        shown = message;
+        // The first frame, and one after "Clear", show at once: the page is
+        // up, or cleared, once its area shows.
+        if (message.pixels !== null)
+            Paint();
+        else if (!paintPending) {
+            paintPending = true;
+            requestAnimationFrame(() => {
+                if (paintPending)
+                    Paint();
+            });
+        }
+    }
+
+    function Paint() {
+        paintPending = false;
+        if (dirty)
+            areaContext.putImageData(areaImage, 0, 0, dirty.left, dirty.top, dirty.right - dirty.left + 1,
+                                     dirty.bottom - dirty.top + 1);
+        dirty = null;
+        if (!shown)
+            return;
+        readouts.omega.value = shown.omega;
+        readouts.theta.value = shown.theta;
+        const span = shown.progressMaximum - shown.progressMinimum;
+        const share = span > 0 ? (shown.progressPosition - shown.progressMinimum) / span : 0;
         progressFill.style.width = Math.max(0, Math.min(1, share)) * 100 + "%";
+        shown = null;
     }
 
     function ShowError(message) {
@@ -79,6 +125,7 @@
     // The run has ended: what it reached is kept for whoever looks (the
     // page's test among them), and a failure shows its message.
     function EndRun(result) {
+        Paint();
         const milliseconds = performance.now() - runStarted;
         SetRunning(false);
         PendulumCompanion.EndRun();

@@ -43,6 +43,7 @@ function TextInk(text, width, height, ink) {
 }
 
 let stopFlag = null;
+let warmingUp = false;  // the warm-up's frames stay here
 // The steps of the unseen run that warms the module's code while the page
 // loads (pendulum_warm_up): about half a second on a two-core machine, which
 // the first run, measured, gets back and more.
@@ -118,6 +119,8 @@ const modulePromise = createPendulumModule({
     textInk: TextInk,
     stopRequested: () => stopFlag !== null && Atomics.load(stopFlag, 0) !== 0,
     present(pixels, changes, omega, theta, progressMinimum, progressMaximum, progressPosition, steps, drive) {
+        if (warmingUp)
+            return;
         postMessage({ type: "frame", pixels: pixels && pixels.buffer, changes: changes && changes.buffer, omega, theta,
                       progressMinimum, progressMaximum, progressPosition, steps: steps.buffer, drive },
                     [(pixels || changes).buffer, steps.buffer]);
@@ -156,7 +159,12 @@ onmessage = async (event) => {
     switch (message.type) {
     case "init":
         stopFlag = message.stopFlag;
-        module._pendulum_warm_up(kWarmUpSteps);
+        warmingUp = true;
+        try {
+            module._pendulum_warm_up(kWarmUpSteps);
+        } finally {
+            warmingUp = false;
+        }
         // The page builds the window from these; the first frame, which
         // follows, shows the area in it.
         postMessage({
