@@ -7,6 +7,11 @@
 // gets exactly the values it would have computed itself. The run still sums
 // the phase itself (one addition), so a phase that overflows fails there, at
 // its own step, as before.
+//
+// Where the run cannot start a thread (in the page), someone else that works
+// beside it hands it the phases and the drive terms in blocks (DriveBlocks):
+// there the run takes the phase as given too, and steps its own drive from
+// where the blocks end, should they end early.
 
 #include <atomic>
 #include <cstdint>
