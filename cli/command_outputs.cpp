@@ -1,7 +1,9 @@
 #include "cli/command_outputs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -49,7 +51,7 @@ std::optional<int> CommandOutputs::Open(const std::optional<std::string>& csvPat
     return std::nullopt;
 }
 
-int CommandOutputs::EndAndCommitCsv(const CommandEnd& end)
+int CommandOutputs::EndAndCommitCsv(CommandEnd& end)
 {
     int status = kExitCompleted;
     if (end.outputError) {
@@ -69,14 +71,23 @@ int CommandOutputs::EndAndCommitCsv(const CommandEnd& end)
         try {
             csv_->Commit();
         } catch (const OutputFailure& failure) {
-            ReportToolMessage(failure.what());
-            status = kExitOutputFailed;
+            ReportOutputFailure(end, failure, status);
         }
     }
     return status;
 }
 
-void CommandOutputs::WritePicture(OutputFile& file, int& status,
+void CommandOutputs::ReportOutputFailure(CommandEnd& end, const OutputFailure& failure, int& status)
+{
+    ReportToolMessage(failure.what());
+    status = kExitOutputFailed;
+    // The summary names the first output that failed: a status of 3 never
+    // comes with "error":null.
+    if (!end.outputError)
+        end.outputError = failure.what();
+}
+
+void CommandOutputs::WritePicture(OutputFile& file, CommandEnd& end, int& status,
                                   const std::function<std::optional<QByteArray>()>& bytes)
 {
     try {
@@ -86,31 +97,30 @@ void CommandOutputs::WritePicture(OutputFile& file, int& status,
         file.Write(std::string_view(encoded->constData(), static_cast<std::size_t>(encoded->size())));
         file.Commit();
     } catch (const OutputFailure& failure) {
-        ReportToolMessage(failure.what());
-        status = kExitOutputFailed;
+        ReportOutputFailure(end, failure, status);
     }
 }
 
-int CommandOutputs::Finish(const CommandEnd& end, const std::function<QImage()>& image)
+int CommandOutputs::Finish(CommandEnd& end, const std::function<QImage()>& image)
 {
     int status = EndAndCommitCsv(end);
     if (png_)
-        WritePicture(*png_, status, [&image] { return PngBytes(image()); });
+        WritePicture(*png_, end, status, [&image] { return PngBytes(image()); });
     return status;
 }
 
-int CommandOutputs::FinishWithFigure(const CommandEnd& end, const std::function<StudyFigure()>& figure)
+int CommandOutputs::FinishWithFigure(CommandEnd& end, const std::function<StudyFigure()>& figure)
 {
     int status = EndAndCommitCsv(end);
     if (!png_ && !svg_ && !pdf_)
         return status;
     const StudyFigure drawn = figure();
     if (png_)
-        WritePicture(*png_, status, [&drawn] { return PngBytes(StudyFigureImage(drawn)); });
+        WritePicture(*png_, end, status, [&drawn] { return PngBytes(StudyFigureImage(drawn)); });
     if (svg_)
-        WritePicture(*svg_, status, [&drawn] { return StudyFigureSvg(drawn); });
+        WritePicture(*svg_, end, status, [&drawn] { return StudyFigureSvg(drawn); });
     if (pdf_)
-        WritePicture(*pdf_, status, [&drawn] { return StudyFigurePdf(drawn); });
+        WritePicture(*pdf_, end, status, [&drawn] { return StudyFigurePdf(drawn); });
     return status;
 }
 
@@ -118,7 +128,14 @@ bool CommandOutputs::WriteSummary(const std::string& line) const
 {
     if (CsvToStandardOutput())
         return true;
-    return std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0;
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0)
+        return true;
+    // Said on standard error, as for every other output: a status of 3
+    // never comes without its reason.
+    const int error = errno != 0 ? errno : EIO;
+    ReportToolMessage("cannot write the summary to standard output: " + std::generic_category().message(error));
+    return false;
 }
 
 }  // namespace pendulum

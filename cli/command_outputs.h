@@ -40,21 +40,27 @@ public:
     bool CsvToStandardOutput() const { return csv_ && csv_->IsStandardOutput(); }
 
     // Reports the end on standard error, commits the CSV, writes the PNG from
-    // image(), and gives the exit status.
-    int Finish(const CommandEnd& end, const std::function<QImage()>& image);
+    // image(), and gives the exit status. An output that fails now goes into
+    // end, for the summary.
+    int Finish(CommandEnd& end, const std::function<QImage()>& image);
     // The same with the figure() of a study command in every format asked
     // for; figure() is called once, and only when a picture is wanted.
-    int FinishWithFigure(const CommandEnd& end, const std::function<StudyFigure()>& figure);
+    int FinishWithFigure(CommandEnd& end, const std::function<StudyFigure()>& figure);
 
     // The JSON summary on standard output, unless the CSV went there.
-    // Returns false when it could not be written.
+    // Returns false, with the reason on standard error, when it could not be
+    // written.
     bool WriteSummary(const std::string& line) const;
 
 private:
     // Reports the end and commits the CSV; returns the exit status so far.
-    int EndAndCommitCsv(const CommandEnd& end);
-    // Writes and commits one picture output; a failure sets status.
-    static void WritePicture(OutputFile& file, int& status, const std::function<std::optional<QByteArray>()>& bytes);
+    int EndAndCommitCsv(CommandEnd& end);
+    // Reports an output that failed at the end, sets the status and, for the
+    // first, the end's output error.
+    static void ReportOutputFailure(CommandEnd& end, const OutputFailure& failure, int& status);
+    // Writes and commits one picture output; a failure is reported.
+    static void WritePicture(OutputFile& file, CommandEnd& end, int& status,
+                             const std::function<std::optional<QByteArray>()>& bytes);
 
     std::unique_ptr<OutputFile> csv_;
     std::unique_ptr<OutputFile> png_;

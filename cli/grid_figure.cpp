@@ -132,6 +132,8 @@ std::optional<GridPicture> ReadGridCsv(QIODevice& input, std::string& error)
             bytes.chop(1);
         else if (static_cast<std::size_t>(bytes.size()) > kMaxCsvLineBytes)
             return fail(" is longer than " + std::to_string(kMaxCsvLineBytes) + " bytes");
+        else  // every line the tool writes ends with one: a file cut inside its last number has none
+            return fail(" has no line end: the file is cut short");
         const std::string_view line(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         const bool gridLine = line.starts_with("# map --x ") || line.starts_with("# basin --x ");
         if (gridLine || line.starts_with("# integrator: ") || line.starts_with("# title: ") || line.empty() ||
@@ -149,6 +151,8 @@ std::optional<GridPicture> ReadGridCsv(QIODevice& input, std::string& error)
                         error = "line " + std::to_string(lineNumber) + " is not a map's or a basin's header";
                     return std::nullopt;
                 }
+                if (x.field == y.field)  // as map and basin refuse it
+                    return fail(": --x and --y need two different fields");
                 kind = read;
             } else if (line.starts_with("# title: ")) {
                 title = TitleOf(line.substr(9));

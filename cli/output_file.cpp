@@ -48,6 +48,19 @@ bool SameFile(const std::string& a, const std::string& b)
            first.st_ino == second.st_ino;
 }
 
+// Whether a rename may replace an existing file: in a sticky folder (/tmp,
+// say) only the file's owner, the folder's owner or the superuser may.
+bool MayReplace(const std::string& target, const struct stat& existing)
+{
+    struct stat folder {};
+    const std::filesystem::path path(target);
+    const std::string folderPath = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+    if (stat(folderPath.c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+        return true;
+    const uid_t user = geteuid();
+    return user == 0 || existing.st_uid == user || folder.st_uid == user;
+}
+
 int CreationMode()
 {
     const mode_t mask = umask(0);
@@ -79,29 +92,38 @@ OutputFile::OutputFile(std::string path, std::string kind) : path_(std::move(pat
         stream_ = stdout;
         return;
     }
+    // A pipe, a terminal or a device is written directly, through the name
+    // given (/dev/stdout names a pipe by a link that no path can follow): a
+    // temporary file renamed over it would replace the device itself.
+    struct stat named {};
+    if (stat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        if (S_ISDIR(named.st_mode))
+            Fail("cannot write", EISDIR);
+        stream_ = std::fopen(path_.c_str(), "wb");
+        if (!stream_)
+            Fail("cannot write", errno);
+        return;
+    }
     std::string target;
     try {
         target = LinkTarget(path_);
     } catch (const std::system_error& error) {
         Fail("cannot write", error.code().value());
     }
+    // What would make the final rename fail is checked now, before the work:
+    // a name the folder cannot hold (the temporary file's is shortened to
+    // fit, so its creation would not tell).
+    if (static_cast<long>(std::filesystem::path(target).filename().string().size()) > NameLimit(target))
+        Fail("cannot write", ENAMETOOLONG);
     int mode = CreationMode();
     struct stat existing {};
     if (stat(target.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode))
-            Fail("cannot write", EISDIR);
-        if (!S_ISREG(existing.st_mode)) {
-            // A device or a pipe is written directly: a temporary file
-            // renamed over it would replace the device itself.
-            stream_ = std::fopen(target.c_str(), "wb");
-            if (!stream_)
-                Fail("cannot write", errno);
-            return;
-        }
         // Renaming over a file needs only the folder's permission; the
         // file's own says whether the user may change it.
         if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             Fail("cannot write", errno);
+        if (!MayReplace(target, existing))
+            FailBecause("it is another user's file in a folder where only its owner may replace it");
         mode = static_cast<int>(existing.st_mode & 07777);
     }
     try {
@@ -124,10 +146,11 @@ OutputFile::~OutputFile()
         std::fclose(stream_);
 }
 
-void OutputFile::Fail(const char* what, int error)
+void OutputFile::Fail(const char* what, int error) { FailBecause(std::generic_category().message(error), what); }
+
+void OutputFile::FailBecause(const std::string& reason, const char* what)
 {
-    const std::string message =
-        std::string(what) + " " + kind_ + " file '" + path_ + "': " + std::generic_category().message(error);
+    const std::string message = std::string(what) + " " + kind_ + " file '" + path_ + "': " + reason;
     if (stream_ && stream_ != stdout)
         std::fclose(stream_);
     stream_ = nullptr;

@@ -46,6 +46,7 @@ public:
 
 private:
     [[noreturn]] void Fail(const char* what, int error);
+    [[noreturn]] void FailBecause(const std::string& reason, const char* what = "cannot write");
 
     std::string path_;
     std::string kind_;  // "CSV", "PNG", "SVG", "PDF": for messages

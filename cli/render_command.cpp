@@ -34,7 +34,8 @@ int Render(const CommandArguments& arguments)
         ReportToolMessage("'" + input + "': " + error);
         return kExitRunFailed;
     }
-    return outputs.FinishWithFigure(CommandEnd{}, [&] {
+    CommandEnd end;
+    return outputs.FinishWithFigure(end, [&] {
         StudyFigure figure = picture->Figure();
         if (arguments.figureSize)
             figure.size = QSize(arguments.figureSize->width, arguments.figureSize->height);

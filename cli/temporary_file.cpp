@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <pthread.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,8 +19,18 @@
 namespace pendulum {
 namespace {
 
-// mkstemp's XXXXXX.
+// mkostemp's XXXXXX.
 constexpr std::size_t kRandomCharacters = 6;
+
+// What tells this program's temporary files from everyone else's: the sweep
+// of leftovers removes only names that carry it, so that the in-progress
+// files of other programs (".name.Ab12Cd" is rsync's form, and many
+// others') and a user's own ".name.backup" are never touched.
+constexpr std::string_view kMark = "pendulum-plot-";
+
+// Tries at a temporary file that a concurrent run's sweep takes away between
+// its creation and its lock, before giving up.
+constexpr int kCreationTries = 100;
 
 // The temporary files a signal handler removes: fixed storage, since the
 // handler may neither allocate nor lock.
@@ -75,20 +86,40 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
+// The ending signals held back while a temporary file's name and its
+// registration disagree: made but not yet registered, or renamed but still
+// registered. A signal waits until they agree, so that the handler neither
+// leaves the file behind nor removes another run's file of the same name.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kEndingSignals)
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
 std::filesystem::path FolderOf(const std::filesystem::path& target)
 {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
-// "." + the target's name + ".", its name cut short where six more
-// characters would pass the folder's limit on names (at a character's
+// "." + the target's name + "." + the mark, the name cut short where six
+// more characters would pass the folder's limit on names (at a character's
 // start, so that a listing shows no broken character).
 std::string TemporaryPrefix(const std::filesystem::path& target)
 {
-    long limit = pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
-    if (limit <= 0)
-        limit = NAME_MAX;
-    const auto room = static_cast<std::size_t>(std::max<long>(limit - 2 - static_cast<long>(kRandomCharacters), 1));
+    const auto room = static_cast<std::size_t>(
+        std::max<long>(NameLimit(target) - 2 - static_cast<long>(kMark.size() + kRandomCharacters), 1));
     std::string name = target.filename().string();
     if (name.size() > room) {
         name.resize(room);
@@ -102,7 +133,7 @@ std::string TemporaryPrefix(const std::filesystem::path& target)
                 name.resize(start - 1);
         }
     }
-    return "." + name + ".";
+    return "." + name + "." + std::string(kMark);
 }
 
 bool IsTemporaryName(std::string_view name, std::string_view prefix)
@@ -116,26 +147,60 @@ bool IsTemporaryName(std::string_view name, std::string_view prefix)
     return true;
 }
 
+// Whether a descriptor's file still has the name it was made with.
+bool StillNamed(int descriptor, const std::string& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return fstat(descriptor, &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
 [[noreturn]] void ThrowErrno(int error) { throw std::system_error(error, std::generic_category()); }
 
 }  // namespace
+
+long NameLimit(const std::filesystem::path& target)
+{
+    const long limit = pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
+    return limit > 0 ? limit : NAME_MAX;
+}
 
 TemporaryFile::TemporaryFile(const std::string& target, int mode) : target_(target)
 {
     RemoveStaleTemporaryFiles(target);
     const std::filesystem::path path(target);
-    std::string pattern = (FolderOf(path) / (TemporaryPrefix(path) + "XXXXXX")).string();
-    descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
-    if (descriptor_ < 0)
-        ThrowErrno(errno);
-    path_ = pattern;
-    Register(path_);
-    // Locked at once, on a descriptor of its own that outlives the writer's:
-    // a file of this name without a lock is a leftover. A file system
-    // without locks still takes the output, only without that protection.
-    lock_ = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
-    if (lock_ >= 0)
-        flock(lock_, LOCK_EX | LOCK_NB);
+    for (int attempt = 1;; ++attempt) {
+        std::string pattern = (FolderOf(path) / (TemporaryPrefix(path) + "XXXXXX")).string();
+        {
+            const EndingSignalsHeld held;
+            descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
+            if (descriptor_ < 0)
+                ThrowErrno(errno);
+            path_ = pattern;
+            Register(path_);
+        }
+        // Locked at once, on a descriptor of its own that outlives the
+        // writer's: a file of this name without a lock is a leftover.
+        // Another run's sweep may take the file between its creation and the
+        // lock; the sweep holds the lock while it checks and removes, so the
+        // file is this run's only once the lock is and the name is still the
+        // file's. A file system without locks still takes the output, only
+        // without that protection, and its sweeps remove nothing.
+        lock_ = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+        if (lock_ < 0) {
+            const int error = errno;
+            Remove();
+            ThrowErrno(error);
+        }
+        const int lockError = flock(lock_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        const bool withoutLocks = lockError == ENOLCK || lockError == EOPNOTSUPP || lockError == EINVAL;
+        if ((lockError == 0 || withoutLocks) && StillNamed(descriptor_, path_))
+            break;
+        Remove();
+        if (attempt == kCreationTries)
+            ThrowErrno(lockError != 0 && !withoutLocks ? lockError : ENOENT);
+    }
     // A file system without permissions (FAT, say) still takes the output.
     fchmod(descriptor_, static_cast<mode_t>(mode));
 }
@@ -151,17 +216,24 @@ int TemporaryFile::TakeDescriptor()
 
 void TemporaryFile::Commit()
 {
-    if (std::rename(path_.c_str(), target_.c_str()) != 0)
-        ThrowErrno(errno);
-    Unregister(path_);
-    path_.clear();
+    {
+        const EndingSignalsHeld held;
+        if (std::rename(path_.c_str(), target_.c_str()) != 0)
+            ThrowErrno(errno);
+        Unregister(path_);
+        path_.clear();
+    }
     Remove();
 }
 
 void TemporaryFile::Remove()
 {
     if (!path_.empty()) {
-        unlink(path_.c_str());
+        // A file that another run's sweep took away has left its name free
+        // for a file that is not this one's to remove.
+        const int descriptor = lock_ >= 0 ? lock_ : descriptor_;
+        if (descriptor < 0 || StillNamed(descriptor, path_))
+            unlink(path_.c_str());
         Unregister(path_);
         path_.clear();
     }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace pendulum {
 
 // The file an output is written to before it takes the place of its target:
 // in the target's folder, so that the rename is atomic, named "." + the
-// target's name + "." + six random characters (the target's name shortened
-// where that would make too long a name). It is locked for as long as this
-// object lives, so that a later run can tell a file whose maker is gone
-// (killed, say, where no handler runs) from one still being written: each
-// new temporary file first removes the stale ones of the same target.
+// target's name + ".pendulum-plot-" + six random characters (the target's
+// name shortened where that would make too long a name). It is locked for as
+// long as this object lives, so that a later run can tell a file whose maker
+// is gone (killed, say, where no handler runs) from one still being written:
+// each new temporary file first removes the stale ones of the same target,
+// and only those: names of this form whose lock is free.
 class TemporaryFile {
 public:
     // Creates the file with the given permissions. Throws std::system_error
@@ -33,6 +35,9 @@ private:
     int descriptor_ = -1;  // until taken
     int lock_ = -1;        // holds the lock until the file is gone or committed
 };
+
+// The longest file name the folder of target takes.
+long NameLimit(const std::filesystem::path& target);
 
 // Removes the temporary files left beside target by runs that have ended
 // without committing them: the names of target's temporary files whose lock

@@ -6,8 +6,9 @@
 namespace pendulum {
 
 // A message for a terminal: control characters (C0, DEL and the C1 range as
-// UTF-8) shown as \xNN escapes, so that a field text holding escape
-// sequences cannot move the cursor, recolour or retitle the user's terminal.
+// UTF-8) and every byte that is not part of well-formed UTF-8 shown as \xNN
+// escapes, so that a field text holding escape sequences, 7-bit or 8-bit,
+// cannot move the cursor, recolour or retitle the user's terminal.
 // Everything else is kept byte for byte.
 std::string TerminalSafeText(std::string_view text);
 

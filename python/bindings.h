@@ -82,6 +82,8 @@ std::optional<ErrorInfo> RunWithoutGil(Pacer& pacer, Work&& work)
             error = DescribeRunError(failure);
         } catch (const Pacer::Stopped&) {
             stopped = true;
+        } catch (const StudyStopped&) {
+            stopped = true;
         }
     }
     if (stopped)

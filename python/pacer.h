@@ -6,37 +6,54 @@
 #include <cstdint>
 #include <optional>
 
+#include "pendulum/study/study_control.h"
+
 namespace pendulum::python {
 
 namespace py = pybind11;
 
-// How a computation that runs without the GIL hears from Python: now and
-// then (at most kInterval apart) it takes the GIL, lets Python handle a
-// pending signal such as Ctrl+C, and calls the progress callback, if any,
-// with (done, total). When either raises, the computation is stopped with
+// How a computation that runs without the GIL hears from Python: its
+// study's checkpoints, inside cells and drive periods, poll now and then on
+// the calling thread (at most StudyControl::kPollInterval apart), which takes
+// the GIL, lets Python handle a pending signal such as Ctrl+C, and calls the
+// progress callback, if any, with (done, total) at most every
+// kProgressInterval. When either raises, the computation is stopped with
 // Stopped and the Python error is raised again once it has unwound.
 class Pacer {
 public:
-    static constexpr std::chrono::milliseconds kInterval{250};
+    static constexpr std::chrono::milliseconds kProgressInterval{250};
 
     // Thrown through the computation; carries nothing, the Pacer keeps the
     // Python error.
     struct Stopped {};
 
-    // With the GIL held; `callback` is None or a callable.
+    // With the GIL held, on the thread that runs the computation; `callback`
+    // is None or a callable.
     explicit Pacer(py::object callback);
+    Pacer(const Pacer&) = delete;
+    Pacer& operator=(const Pacer&) = delete;
 
-    // From the computing thread, without the GIL: a clock read unless the
-    // interval has passed.
+    // What a study's options carry to reach this pacer.
+    StudyControl* Control() { return &control_; }
+
+    // From the computation, on the calling thread, without the GIL: how far
+    // it has come; a poll follows when one is due.
     void Report(std::int64_t done, std::int64_t total);
 
-    // With the GIL held, after catching Stopped: raises the Python error.
+    // With the GIL held, after catching Stopped or StudyStopped: raises the
+    // Python error.
     [[noreturn]] void RaiseStopped();
 
 private:
+    void Poll();
+
     py::object callback_;
-    std::chrono::steady_clock::time_point due_;
+    std::int64_t done_ = 0;
+    std::int64_t total_ = 0;
+    bool reported_ = false;
+    std::chrono::steady_clock::time_point progressDue_;
     std::optional<py::error_already_set> failure_;
+    StudyControl control_;  // last: its poll reads the members above
 };
 
 }  // namespace pendulum::python

@@ -43,10 +43,11 @@ public:
     }
     void SetProgressMinimum(int) override {}
     void SetProgressMaximum(int) override {}
-    // Called on every step: a compare unless the position moves.
+    // Called on every step: a compare unless the position moves, and now
+    // and then a checkpoint, since a percent of a long run takes seconds.
     void SetProgressPosition(int position) override
     {
-        if (position == position_)
+        if (position == position_ && (++steps_ & (kStepsPerCheckpoint - 1)) != 0)
             return;
         position_ = position;
         pacer_.Report(position, 100);
@@ -60,6 +61,7 @@ private:
     NullCanvas canvas_;  // the frame and the points go nowhere: the pixels are in the samples
     std::array<std::string, 2> readouts_{ReadoutText(""), ReadoutText("")};
     int position_ = 0;
+    std::int64_t steps_ = 0;
 };
 
 template <class Value>

@@ -102,9 +102,10 @@ StudyOutcome RunStudy(const StudyCommon& common, Work&& work)
     return outcome;
 }
 
-SectionBatch MakeBatch(const RunParameters& parameters, const StudyCommon& common, const SectionOptions& section,
-                       double periodTolerance, int shard, int shards, std::optional<int> jobs)
+SectionBatch MakeBatch(const RunParameters& parameters, const StudyCommon& common, SectionOptions section,
+                       double periodTolerance, int shard, int shards, std::optional<int> jobs, Pacer& pacer)
 {
+    section.control = pacer.Control();
     if (shard < 1 || shard > shards)
         throw py::value_error("shard must be (k, n) with 1 <= k <= n, not (" + std::to_string(shard) + ", " +
                               std::to_string(shards) + ")");
@@ -125,9 +126,10 @@ py::dict Section(const py::sequence& fields, const std::string& separator, const
 {
     const StudyCommon common =
         MakeCommon(fields, separator, integrator, stepsPerPeriod, tolerance, std::move(progress));
-    const SectionOptions section{phase, skipPeriods, periods};
+    SectionOptions section{phase, skipPeriods, periods};
     std::vector<SectionPoint> points;
     StudyOutcome outcome = RunStudy(common, [&](const RunParameters& parameters, Pacer& pacer) {
+        section.control = pacer.Control();
         const std::int64_t total = skipPeriods + periods;
         CheckStudyLength(parameters.driveFrequency, total, common.integrator);
         RunSectionStudy(
@@ -147,9 +149,10 @@ py::dict Lyapunov(const py::sequence& fields, const std::string& separator, cons
 {
     const StudyCommon common =
         MakeCommon(fields, separator, integrator, stepsPerPeriod, tolerance, std::move(progress));
-    const LyapunovOptions options{skipPeriods, periods, renormalizeEvery};
+    LyapunovOptions options{skipPeriods, periods, renormalizeEvery};
     std::vector<LyapunovEstimate> estimates;
     StudyOutcome outcome = RunStudy(common, [&](const RunParameters& parameters, Pacer& pacer) {
+        options.control = pacer.Control();
         CheckStudyLength(parameters.driveFrequency, skipPeriods + periods, common.integrator);
         RunLyapunovStudy(parameters, options, common.integrator, [&](const LyapunovEstimate& estimate) {
             estimates.push_back(estimate);
@@ -201,8 +204,9 @@ py::dict Sweep(const py::sequence& fields, const std::string& separator, const s
     SweepSummary summary;
     py::dict result = RunStudy(common, [&](const RunParameters& parameters, Pacer& pacer) {
                           SweepRequest request;
-                          static_cast<SectionBatch&>(request) = MakeBatch(
-                              parameters, common, {phase, skipPeriods, periods}, periodTolerance, shard, shards, jobs);
+                          static_cast<SectionBatch&>(request) =
+                              MakeBatch(parameters, common, {phase, skipPeriods, periods}, periodTolerance, shard,
+                                        shards, jobs, pacer);
                           request.field = field;
                           request.range = range;
                           request.continuation = walk;
@@ -274,8 +278,9 @@ py::dict Grid(const std::string& kind, const py::sequence& fields, const std::st
     std::map<int, std::int64_t> cycles;
     GridSummary summary;
     py::dict result = RunStudy(common, [&](const RunParameters& parameters, Pacer& pacer) {
-                          static_cast<SectionBatch&>(request) = MakeBatch(
-                              parameters, common, {phase, skipPeriods, periods}, periodTolerance, shard, shards, jobs);
+                          static_cast<SectionBatch&>(request) =
+                              MakeBatch(parameters, common, {phase, skipPeriods, periods}, periodTolerance, shard,
+                                        shards, jobs, pacer);
                           CheckGridRequest(request);
                           const IndexRange rows = ShardOf(request.y.count, shard, shards);
                           const std::int64_t total = (rows.end - rows.begin) * request.x.count;

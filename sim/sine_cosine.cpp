@@ -1,9 +1,12 @@
 #include "pendulum/sim/sine_cosine.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "pendulum/sim/wide_product.h"
 #include "sine_cosine_detail.h"
@@ -79,55 +82,102 @@ constexpr int kFirstReducedBiased = 1023 - 32;  // below 2^-32, sin x rounds to 
 constexpr int kZeroFromBiased = 1023 + 63;      // from 2^63 on, both are 0 by definition
 
 // ---------------------------------------------------------------------------
-// The exact path: N-word fractions, most significant word first, in stages
-// of growing N until the rounding is decided (Ziv's strategy).
+// The exact path: fractions of N words, most significant word first, in
+// stages of growing N until the rounding is decided (Ziv's strategy). The
+// first two stages, 320 and 640 bits, keep their words in arrays and reduce
+// with the table of 2/pi. Past them the stages double in size, 1,280 bits,
+// 2,560, and so on, without a last one: the sine or cosine of a double other
+// than 0 is transcendental (Lindemann-Weierstrass), never a midpoint, so some
+// precision always decides it. No table goes that far: those stages take
+// pi/2 from Machin's formula in integers and subtract whole quarter turns
+// from |x| (docs/sine-cosine.md, section 7).
 
 template <std::size_t N>
 using Words = std::array<std::uint64_t, N>;
+// A fraction whose size is known at run time, for the growing stages.
+using WideWords = std::vector<std::uint64_t>;
+using WordSpan = std::span<std::uint64_t>;
+using ConstWordSpan = std::span<const std::uint64_t>;
 
-template <std::size_t A, std::size_t B>
-Words<A + B> Multiply(const Words<A>& a, const Words<B>& b)
+template <std::size_t N>
+Words<N> ZerosLike(const Words<N>&)
 {
-    Words<A + B> product{};
-    for (std::size_t i = A; i-- > 0;) {
+    return {};
+}
+WideWords ZerosLike(const WideWords& like) { return WideWords(like.size(), 0); }
+
+// product = a * b, of a.size() + b.size() words.
+void MultiplyInto(ConstWordSpan a, ConstWordSpan b, WordSpan product)
+{
+    std::fill(product.begin(), product.end(), 0);
+    for (std::size_t i = a.size(); i-- > 0;) {
         std::uint64_t carry = 0;
-        for (std::size_t j = B; j-- > 0;) {
+        for (std::size_t j = b.size(); j-- > 0;) {
             const U128 t = Mul64(a[i], b[j]) + product[i + j + 1] + carry;
             product[i + j + 1] = Low(t);
             carry = High(t);
         }
         product[i] = carry;
     }
+}
+
+template <std::size_t A, std::size_t B>
+Words<A + B> Multiply(const Words<A>& a, const Words<B>& b)
+{
+    Words<A + B> product;
+    MultiplyInto(a, b, product);
+    return product;
+}
+WideWords Multiply(const WideWords& a, const WideWords& b)
+{
+    WideWords product(a.size() + b.size());
+    MultiplyInto(a, b, product);
     return product;
 }
 
-template <std::size_t N>
-int LeadingZeros(const Words<N>& a)
+int LeadingZeros(ConstWordSpan a)
 {
-    for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i] != 0)
             return static_cast<int>(64 * i) + std::countl_zero(a[i]);
-    return static_cast<int>(64 * N);
+    return static_cast<int>(64 * a.size());
 }
 
-// M words of a read from bit offset `start` counted from a's top bit, zeros
-// outside a: a shift left by start, or right by -start.
-template <std::size_t M, std::size_t N>
-Words<M> Extract(const Words<N>& a, int start)
+// out.size() words of a read from bit offset `start` counted from a's top
+// bit, zeros outside a: a shift left by start, or right by -start.
+void ExtractInto(ConstWordSpan a, long start, WordSpan out)
 {
-    const auto bitAt = [&a](long offset) -> std::uint64_t {  // word holding bits offset..offset+63
+    const auto get = [&a](long i) -> std::uint64_t {
+        return i >= 0 && i < static_cast<long>(a.size()) ? a[static_cast<std::size_t>(i)] : 0;
+    };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const long offset = start + 64L * static_cast<long>(i);  // word holding bits offset..offset+63
         const long word = offset >= 0 ? offset / 64 : -((-offset + 63) / 64);
         const int shift = static_cast<int>(offset - word * 64);
-        const auto get = [&a](long i) -> std::uint64_t {
-            return i >= 0 && i < static_cast<long>(N) ? a[static_cast<std::size_t>(i)] : 0;
-        };
-        if (shift == 0)
-            return get(word);
-        return (get(word) << shift) | (get(word + 1) >> (64 - shift));
-    };
-    Words<M> out{};
-    for (std::size_t i = 0; i < M; ++i)
-        out[i] = bitAt(start + 64L * static_cast<long>(i));
+        out[i] = shift == 0 ? get(word) : (get(word) << shift) | (get(word + 1) >> (64 - shift));
+    }
+}
+
+template <std::size_t M, std::size_t N>
+Words<M> Extract(const Words<N>& a, long start)
+{
+    Words<M> out;
+    ExtractInto(a, start, out);
+    return out;
+}
+// As many words of a from `start` as `like` has.
+template <class Source, std::size_t N>
+Words<N> ExtractLike(const Source& a, long start, const Words<N>&)
+{
+    Words<N> out;
+    ExtractInto(a, start, out);
+    return out;
+}
+template <class Source>
+WideWords ExtractLike(const Source& a, long start, const WideWords& like)
+{
+    WideWords out(like.size());
+    ExtractInto(a, start, out);
     return out;
 }
 
@@ -141,8 +191,7 @@ Words<N> Leading(const std::uint64_t (&table)[M])
     return out;
 }
 
-template <std::size_t N>
-bool IsZero(const Words<N>& a)
+bool IsZero(ConstWordSpan a)
 {
     for (const std::uint64_t word : a)
         if (word != 0)
@@ -150,13 +199,13 @@ bool IsZero(const Words<N>& a)
     return true;
 }
 
-// a + b or a - b, mod 2^(64N).
-template <std::size_t N>
-Words<N> AddOrSubtract(const Words<N>& a, const Words<N>& b, bool subtract)
+// a + b or a - b, mod 2^(64 size), for a and b of one size.
+template <class W>
+W AddOrSubtract(const W& a, const W& b, bool subtract)
 {
-    Words<N> result{};
+    W result = ZerosLike(a);
     std::uint64_t carry = 0;  // or borrow
-    for (std::size_t i = N; i-- > 0;) {
+    for (std::size_t i = a.size(); i-- > 0;) {
         const U128 t = subtract ? static_cast<U128>(a[i]) - b[i] - carry : static_cast<U128>(a[i]) + b[i] + carry;
         result[i] = Low(t);
         carry = High(t) != 0 ? 1 : 0;
@@ -164,23 +213,25 @@ Words<N> AddOrSubtract(const Words<N>& a, const Words<N>& b, bool subtract)
     return result;
 }
 
-template <std::size_t N>
-Words<N> Add(const Words<N>& a, const Words<N>& b)
+template <class W>
+W Add(const W& a, const W& b)
 {
     return AddOrSubtract(a, b, false);
 }
-template <std::size_t N>
-Words<N> Subtract(const Words<N>& a, const Words<N>& b)
+template <class W>
+W Subtract(const W& a, const W& b)
 {
     return AddOrSubtract(a, b, true);
 }
 
-template <std::size_t N>
-Words<N> DivideSmall(const Words<N>& a, std::uint64_t divisor)
+// a / divisor, truncated: short of the quotient by under one unit of the
+// last word.
+template <class W>
+W DivideSmall(const W& a, std::uint64_t divisor)
 {
-    Words<N> quotient{};
+    W quotient = ZerosLike(a);
     std::uint64_t remainder = 0;
-    for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
         const U128 t = Join(remainder, a[i]);
         quotient[i] = Low(t / divisor);
         remainder = Low(t % divisor);
@@ -191,44 +242,55 @@ Words<N> DivideSmall(const Words<N>& a, std::uint64_t divisor)
 // The alternating series sum_{k>=0} (-1)^k u^k / (2k+s)! for s = 1 (sin r / r)
 // or s = 0 (cos r), with u = r^2 < 1 as a fraction; the result lies in
 // (1/2, 1) and comes back as a fraction. Each term is truncated once by the
-// division and once by the product, and there are fewer than 64N / 2 terms.
-template <std::size_t N>
-Words<N> AlternatingSeries(const Words<N>& u, int s)
+// division and once by the product; the next division shrinks what came
+// before by 12 or more, so no term is off by as much as 1.14 units and the
+// sum of K terms by 1.14 K (docs/sine-cosine.md, section 7).
+template <class W>
+W AlternatingSeries(const W& u, int s)
 {
-    Words<N> positive{};
-    Words<N> negative{};
-    Words<N> term = u;
+    W positive = ZerosLike(u);
+    W negative = ZerosLike(u);
+    W term = u;
     for (std::uint64_t k = 1; !IsZero(term); ++k) {
         term = DivideSmall(term, (2 * k - 1 + s) * (2 * k + s));
-        (k % 2 == 1 ? negative : positive) = Add(k % 2 == 1 ? negative : positive, term);
-        term = Extract<N>(Multiply(term, u), 0);
+        W& sum = k % 2 == 1 ? negative : positive;
+        sum = Add(sum, term);
+        term = ExtractLike(Multiply(term, u), 0, u);
     }
-    const Words<N> tail = Subtract(negative, positive);  // 1 - series, small and positive
-    Words<N> one{};
+    const W tail = Subtract(negative, positive);  // 1 - series, small and positive
+    W one = ZerosLike(u);
     if (IsZero(tail)) {  // the series is 1 - (less than a unit): keep it below 1
-        one[N - 1] = 1;
-        return Subtract(Words<N>{}, one);
+        one[one.size() - 1] = 1;
+        return Subtract(ZerosLike(u), one);
     }
-    return Subtract(Words<N>{}, tail);
+    return Subtract(ZerosLike(u), tail);
 }
 
-// The relative error of a stage's value is below 2^(64 - 64N + kExactMarginBits - 64):
-// a few hundred truncations of a unit in the last word (docs/sine-cosine.md).
+// A stage's value is within 1.27 K + 7.7 units of its last word, K the
+// series' terms: under 49 at 320 bits and 79 at 640 (docs/sine-cosine.md,
+// section 7). A margin of 2^16 is hundreds of times that, and still leaves
+// undecided only one call in 2^238 at 320 bits.
 constexpr int kExactMarginBits = 16;
 
-// Rounds mantissa * 2^exponent (mantissa normalized) unless a midpoint lies
-// within the stage's error bound.
-template <std::size_t N>
-bool TryRoundWide(const Words<N>& mantissa, int exponent, bool lastStage, Rounded& rounded)
+// A growing stage's margin. Its error, under 1.27 K + 7.7 units with K <= 16N
+// terms, grows like N; 2^margin > 2^16 N^2 stays tens of thousands of times
+// above it for every N, however large (docs/sine-cosine.md, section 7).
+int GrowingMarginBits(std::size_t words) { return kExactMarginBits + 2 * static_cast<int>(std::bit_width(words)); }
+
+// Rounds mantissa * 2^exponent (mantissa normalized) only where the midpoint
+// lies at least 2^(marginBits + 1) units of its last word away, so that an
+// error below that cannot change the rounding.
+template <class W>
+bool TryRoundWide(const W& mantissa, int exponent, int marginBits, Rounded& rounded)
 {
     std::uint64_t significand = mantissa[0];
-    Words<N> rest = mantissa;
+    W rest = mantissa;
     rest[0] = 0;
-    Words<N> half{};
+    W half = ZerosLike(mantissa);
     half[1] = std::uint64_t{1} << 63;
     const bool above = rest > half;
-    const Words<N> distance = above ? Subtract(rest, half) : Subtract(half, rest);
-    if (!lastStage && LeadingZeros(distance) >= static_cast<int>(64 * N) - kExactMarginBits - 1)
+    const W distance = above ? Subtract(rest, half) : Subtract(half, rest);
+    if (LeadingZeros(distance) >= static_cast<int>(64 * mantissa.size()) - marginBits - 1)
         return false;
     exponent -= 64;
     if (above && ++significand == 0) {
@@ -239,11 +301,29 @@ bool TryRoundWide(const Words<N>& mantissa, int exponent, bool lastStage, Rounde
     return true;
 }
 
-// One stage of the exact path at N words (64N bits). The reduction takes 2N
-// words of 2/pi: enough for every double below 2^63, whose fraction of a
+// What every stage does once |x| = k pi/2 + r: sin x or cos x from the
+// series of sin|r| or cos|r|, rounded unless the stage's margin holds a
+// midpoint. |r| = r * 2^(rExponent - 64N), r normalized.
+template <class W>
+bool SeriesAndRound(const DoubleParts& x, bool wantSine, unsigned k, bool rNegative, const W& r, int rExponent,
+                    int marginBits, Rounded& rounded, bool& negative)
+{
+    const QuadrantChoice choice = ChooseQuadrant(wantSine, x.negative, k, rNegative);
+    negative = choice.negative;
+    const W u = ExtractLike(Multiply(r, r), 2L * rExponent, r);
+    if (choice.useSine) {
+        const auto product = Multiply(r, AlternatingSeries(u, 1));
+        const int top = LeadingZeros(product);
+        return TryRoundWide(ExtractLike(product, top, r), rExponent - top, marginBits, rounded);
+    }
+    return TryRoundWide(AlternatingSeries(u, 0), 0, marginBits, rounded);
+}
+
+// One of the first two stages, at N words (64N bits). The reduction takes
+// 2N words of 2/pi: enough for every double below 2^63, whose fraction of a
 // quarter turn is never below 2^-62 (docs/sine-cosine.md).
-template <std::size_t N, bool kLastStage>
-bool ExactStage(const DoubleParts& x, bool wantSine, Rounded& rounded, bool& negative)
+template <std::size_t N>
+bool ExactStage(const DoubleParts& x, bool wantSine, int marginBits, Rounded& rounded, bool& negative)
 {
     unsigned k = 0;
     bool rNegative = false;
@@ -270,19 +350,84 @@ bool ExactStage(const DoubleParts& x, bool wantSine, Rounded& rounded, bool& neg
         r = Extract<N>(scaled, top);
         rExponent = 1 - top - zeros;
     }
-
-    const QuadrantChoice choice = ChooseQuadrant(wantSine, x.negative, k, rNegative);
-    negative = choice.negative;
-    const Words<N> u = Extract<N>(Multiply(r, r), 2 * rExponent);
-    if (choice.useSine) {
-        const Words<2 * N> product = Multiply(r, AlternatingSeries(u, 1));
-        const int top = LeadingZeros(product);
-        return TryRoundWide(Extract<N>(product, top), rExponent - top, kLastStage, rounded);
-    }
-    return TryRoundWide(AlternatingSeries(u, 0), 0, kLastStage, rounded);
+    return SeriesAndRound(x, wantSine, k, rNegative, r, rExponent, marginBits, rounded, negative);
 }
 
-Extended ExactSineOrCosine(double value, bool wantSine)
+// pi/2 as a fixed-point number of one word above the binary point and
+// `words` below, within 1.001 units of its last word of pi/2 (below it,
+// unless the 64 bits of pi/2 after the kept ones are all ones but the last
+// dozen or so): Machin's pi/4 = 4 arctan(1/5) - arctan(1/239) with
+// arctan(1/n) = sum_k (-1)^k / ((2k+1) n^(2k+1)), summed with a guard word
+// whose truncations stay below a thousandth of a unit of the words kept.
+WideWords HalfPi(std::size_t words)
+{
+    // scale * arctan(1/n) with one integer word, `words` fraction words and
+    // the guard word.
+    const auto scaledArctanInverse = [words](std::uint64_t scale, std::uint64_t n) {
+        WideWords power(words + 2, 0);
+        power[0] = scale;
+        power = DivideSmall(power, n);  // scale / n^(2k+1)
+        WideWords positive = power;
+        WideWords negative(power.size(), 0);
+        for (std::uint64_t k = 1;; ++k) {
+            power = DivideSmall(power, n * n);
+            if (IsZero(power))
+                break;
+            WideWords& sum = k % 2 == 1 ? negative : positive;
+            sum = Add(sum, DivideSmall(power, 2 * k + 1));
+        }
+        return Subtract(positive, negative);
+    };
+    WideWords halfPi = Subtract(scaledArctanInverse(8, 5), scaledArctanInverse(2, 239));
+    halfPi.pop_back();  // the guard word
+    return halfPi;
+}
+
+// One growing stage at `words` words. k, the quarter turns, comes from 128
+// bits of 2/pi: the nearest whole number to |x| 2/pi, or where that lies
+// within 2^-65 of a half, one of the two nearest, so |r| <= (1/2 + 2^-65)
+// pi/2. Then r = |x| - k pi/2 in fixed point, exact but for k times the
+// error of pi/2, which |r| >= 2^-60.49 (the closest approach,
+// docs/sine-cosine.md, section 7) keeps below 2^(-64 words - 4.5) relative.
+bool GrowingStage(const DoubleParts& x, bool wantSine, std::size_t words, int marginBits, Rounded& rounded,
+                  bool& negative)
+{
+    unsigned k = 0;
+    bool rNegative = false;
+    WideWords r(words, 0);
+    int rExponent = 0;
+    if (x.biased < 1022) {
+        r[0] = x.m << 11;
+        rExponent = x.e + 53;
+    } else {
+        const Words<3> estimate = Multiply(Words<1>{x.m}, Leading<2>(kTwoOverPiBits));
+        const int unitOffset = 63 + x.e;
+        const std::uint64_t quarterTurns =
+            Extract<1>(estimate, unitOffset - 63)[0] + (Extract<1>(estimate, unitOffset + 1)[0] >> 63);
+        k = static_cast<unsigned>(quarterTurns & 3);
+        // |x| and k pi/2 with one word above the binary point and words + 2
+        // below; |x| = m 2^e, below 2^63, fits the first word whole.
+        const WideWords halfPi = HalfPi(words + 2);
+        WideWords turns = Multiply(WideWords{quarterTurns}, halfPi);
+        turns.erase(turns.begin());  // below 2^64: the first word is 0
+        WideWords absX(turns.size(), 0);
+        ExtractInto(Words<1>{x.m}, x.e, absX);
+        WideWords difference = Subtract(absX, turns);
+        if ((difference[0] >> 63) != 0) {
+            rNegative = true;
+            difference = Subtract(WideWords(difference.size(), 0), difference);
+        }
+        const int zeros = LeadingZeros(difference);
+        r = ExtractLike(difference, zeros, r);
+        rExponent = 64 - zeros;
+    }
+    return SeriesAndRound(x, wantSine, k, rNegative, r, rExponent, marginBits, rounded, negative);
+}
+
+// The first growing stage's words; each next one has twice as many.
+constexpr std::size_t kFirstGrowingWords = 20;
+
+Extended ExactSineOrCosine(double value, bool wantSine, int extraMarginBits = 0)
 {
     const DoubleParts x = Split(value);
     if (x.biased >= kZeroFromBiased)
@@ -291,23 +436,33 @@ Extended ExactSineOrCosine(double value, bool wantSine)
         return wantSine ? static_cast<Extended>(value) : Extended{1};
     Rounded rounded{};
     bool negative = false;
-    // 320 bits leave a 2^-240 share of arguments undecided; 640 bits would
-    // leave 2^-560, and their rounding stands (docs/sine-cosine.md).
-    if (!ExactStage<5, false>(x, wantSine, rounded, negative))
-        ExactStage<10, true>(x, wantSine, rounded, negative);
+    // A stage leaves a call undecided only where the value lies within
+    // 2^(margin + 65 - 64N) of an ulp from a midpoint, for about one call in
+    // 2^(64N - 66 - margin): 2^238 at 320 bits, 2^558 at 640
+    // (docs/sine-cosine.md, section 7). No argument has been seen to get
+    // past 640.
+    const int margin = kExactMarginBits + extraMarginBits;
+    if (!ExactStage<5>(x, wantSine, margin, rounded, negative) &&
+        !ExactStage<10>(x, wantSine, margin, rounded, negative)) {
+        for (std::size_t words = kFirstGrowingWords;
+             !GrowingStage(x, wantSine, words, GrowingMarginBits(words) + extraMarginBits, rounded, negative);
+             words *= 2) {
+        }
+    }
     return ExtendedFromParts(negative, rounded.significand, rounded.exponent);
 }
 
 // ---------------------------------------------------------------------------
 // The fast path: one multiplication of m by a 192-bit window of 2/pi chosen
-// by the exponent gives f, the fraction of a quarter turn, to 2^-126; the
-// nearest node A = j * pi/512 leaves h = f - j/256 quarter turns, |h| <= 2^-9,
-// and sin(A + h pi/2) or cos(A + h pi/2) is a Taylor polynomial in h whose
-// coefficients the table holds for each node. Near 0 (j = 0) the series of
-// sin(h pi/2)/h and cos(h pi/2) keep the relative precision instead. Every
-// value carries a proven error bound (docs/sine-cosine.md); the rounding is
-// decided from it unless a midpoint lies within the bound, which the exact
-// path then settles.
+// by the exponent gives f, the fraction of a quarter turn, short by under
+// 1.001 units of 2^-126. Sine and cosine both become S(g) = sin(g pi/2),
+// g = f or 1 - f; the node below, A = j * pi/1024, leaves h = g - j/512
+// quarter turns, 0 <= h < 2^-9, and S(g) = sin(A + h pi/2) is a Taylor
+// polynomial in h whose coefficients the table holds for each node. Near 0
+// (j = 0), g times the series of S(g)/g keeps the relative precision
+// instead. Every value carries a proven error bound (docs/sine-cosine.md);
+// the rounding is decided from it unless a midpoint lies within the bound,
+// which the exact path then settles.
 
 constexpr int kWindowFirstExponent = -84;
 static_assert(sizeof kReductionWindows / sizeof kReductionWindows[0] == 10 - kWindowFirstExponent + 1);
@@ -381,7 +536,7 @@ inline Approximation ShortTaylorAtNode(unsigned j, U128 hs)
     const std::uint64_t p =
         c[4] + (hTimes(c[6]) >> 1) - (h2Times(c[7] + hTimes(c[8])) >> 1) + (h4Times(c[9] + hTimes(c[10])) >> 1);
     const U128 sum = Join(c[0], c[1]) + MulHigh128(hs, Join(c[2], c[3])) - (Mul64(h2, p) >> 18);
-    const int shift = __builtin_clzll(High(sum));  // 1..10, as below
+    const int shift = __builtin_clzll(High(sum));  // 1..9, as below
     return {ShiftLeftSmall(sum, shift), -127 - shift, kShortTaylorBand << shift};
 }
 
@@ -402,7 +557,10 @@ inline Approximation TaylorAtNode(unsigned j, U128 hs)
     const U128 q = Join(c[4], c[5]) + (Mul64(hh, c[6]) >> 10);                                     // c2 + c3 h
     const U128 l = Join(c[2], c[3]) - MulHigh128(hs, q);                                           // c1 - h Q
     const U128 sum = Join(c[0], c[1]) + MulHigh128(hs, l) + (static_cast<U128>(High(Mul64(h4, r))) << 27);
-    const int shift = __builtin_clzll(High(sum));  // 1..10: the sum lies in (2^-8.4, 1)
+    // 1..9, never 0: the sum lies in (2^-9, 1). It stays below 1 because the
+    // nodes stop at g = 1 - 2^-36, where S is under 1 - 2^-71.7, a gap far
+    // wider than either polynomial's error.
+    const int shift = __builtin_clzll(High(sum));
     return {ShiftLeftSmall(sum, shift), -127 - shift, kTaylorBand << shift};
 }
 
@@ -444,9 +602,10 @@ template <NodePolynomial kPolynomial>
 [[gnu::always_inline]] inline FastResult FastSineOrCosine(const DoubleParts& x, bool wantSine)
 {
     // |x| * 2/pi * 2^190 mod 2^192 from the exponent's window: the top two
-    // bits count quarter turns k, the next 126 are f. The low word of
-    // m * w[2] is left out, which with the window's own truncation keeps f
-    // short by less than 2.001 units of 2^-126.
+    // bits count quarter turns k, the next 126 are f. The low word of the
+    // product is the low word of m * w[2] alone, so leaving it out is the
+    // floor that keeps 126 bits: with the window's own truncation, f is
+    // short by less than 1 + 2^-11 units of 2^-126.
     const std::uint64_t* w = kReductionWindows[x.e - kWindowFirstExponent];
     const U128 middle = Mul64(x.m, w[1]);
     const U128 low = static_cast<U128>(Low(middle)) + High(Mul64(x.m, w[2]));
@@ -459,9 +618,9 @@ template <NodePolynomial kPolynomial>
     const bool useSine = (q & 1) == 0;
     const bool negative = (q >= 2) != (wantSine && x.negative);
     // 1 - f as the complement of f's 126 bits, 2^126 - 1 - f: one unit of
-    // 2^-126 below 1 - f, which leaves g within 2^-125 of the truth as f is,
-    // on the other side. With a mask: the quadrant is as good as random
-    // from call to call, and a branch on it would be mispredicted.
+    // 2^-126 below 1 - f, which leaves g within 1.001 units of the truth, as
+    // f is. With a mask: the quadrant is as good as random from call to
+    // call, and a branch on it would be mispredicted.
     const std::uint64_t mirror = static_cast<std::uint64_t>(useSine) - 1;
     const U128 g = f ^ Join(mirror >> 2, mirror);
     // The node below, 0..511. The first and the last node, where the
@@ -519,6 +678,11 @@ Extended Cos(double x) { return SineOrCosine(x, false); }
 namespace detail {
 Extended ExactSin(double x) { return ExactSineOrCosine(x, true); }
 Extended ExactCos(double x) { return ExactSineOrCosine(x, false); }
+Extended ExactSineOrCosineWithWiderMargins(double x, bool sine, int extraMarginBits)
+{
+    return ExactSineOrCosine(x, sine, extraMarginBits);
+}
+std::vector<std::uint64_t> HalfPiWords(std::size_t words) { return HalfPi(words); }
 
 FastApproximation FastApproximationOf(double value, bool wantSine, bool shortPolynomial)
 {

@@ -25,16 +25,30 @@ struct ComputedDrive {
     double operator()(double t) const { return DoubleCos(phase0 + frequency * t); }
 };
 
-// The drive cosines of a fixed step h that divides the period into n
-// steps, from a time that is a section: Runge-Kutta's stages meet only the
-// 2n phases phase0 + k pi / n (k counted in the drive's direction), whose
-// cosines are taken once.
+// The drive's cosine at half step k of a period of n steps from a time
+// that is a section: Runge-Kutta's stages with a fixed step h that divides
+// the period meet only the 2n phases phase0 + k pi / n (k counted in the
+// drive's direction, from 0 to 2n - 1).
+double DriveCosine(double phase0, double frequency, int stepsPerPeriod, std::size_t halfStep);
+
+// Those cosines, taken once where they fit in a few megabytes; a longer
+// period's are worked out as they are asked for, with the same bits.
 class DriveTable {
 public:
+    // Half steps beyond this are not kept.
+    static constexpr std::size_t kMostKept = std::size_t{1} << 19;
+
     DriveTable(double phase0, double frequency, int stepsPerPeriod);
-    const std::vector<double>& Cosines() const { return cosines_; }
+    std::size_t HalfSteps() const { return 2 * static_cast<std::size_t>(stepsPerPeriod_); }
+    double Cosine(std::size_t halfStep) const
+    {
+        return cosines_.empty() ? DriveCosine(phase0_, frequency_, stepsPerPeriod_, halfStep) : cosines_[halfStep];
+    }
 
 private:
+    double phase0_;
+    double frequency_;
+    int stepsPerPeriod_;
     std::vector<double> cosines_;
 };
 
@@ -44,8 +58,8 @@ private:
 class TabulatedDrive {
 public:
     TabulatedDrive(const DriveTable& table, double step)
-        : cosines_(table.Cosines().data())
-        , count_(table.Cosines().size())
+        : table_(&table)
+        , count_(table.HalfSteps())
         , inverseHalfStep_(2 / step)
     {}
     double operator()(double t) const
@@ -55,11 +69,11 @@ public:
         auto k = static_cast<std::size_t>(t * inverseHalfStep_ + 0.5);  // NOLINT(bugprone-incorrect-roundings)
         if (k >= count_)                                                // only the period's last stage time, t = h n
             k -= count_;
-        return cosines_[k];
+        return table_->Cosine(k);
     }
 
 private:
-    const double* cosines_;
+    const DriveTable* table_;
     std::size_t count_;
     double inverseHalfStep_;
 };

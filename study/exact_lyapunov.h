@@ -72,6 +72,8 @@ LyapunovEstimate RunLyapunov(const RunParameters& parameters, const LyapunovOpti
         state, std::numeric_limits<std::int64_t>::max(),
         [&factors](PendulumState& current) { StepPendulum(current, factors); },
         [&](std::int64_t step, const PendulumState& current) {
+            if ((step & (kStepsPerCheckpoint - 1)) == 0)
+                Checkpoint(options.control);
             if (step < transientEnd)
                 return true;
             // The tangent map of the step just taken.

@@ -75,7 +75,9 @@ void RunPoincareSection(const RunParameters& parameters, const SectionOptions& o
             before = current;
             StepPendulum(current, factors);
         },
-        [&](std::int64_t, const PendulumState& after) {
+        [&](std::int64_t step, const PendulumState& after) {
+            if ((step & (kStepsPerCheckpoint - 1)) == 0)
+                Checkpoint(options.control);
             while (crossing <= total && (forward ? after.drivePhase >= target : after.drivePhase <= target)) {
                 if (crossing > options.skipPeriods) {
                     const Extended t =

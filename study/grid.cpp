@@ -66,6 +66,10 @@ void CheckGridRequest(const GridRequest& request)
         longest.driveFrequency = nearest;
     }
     CheckStudyLength(longest.driveFrequency, request.section.skipPeriods + request.section.periods, request.integrator);
+    // A chaotic cell's exponent runs as long again, after its own transient.
+    if (request.lyapunovPeriods > 0)
+        CheckStudyLength(longest.driveFrequency, request.section.skipPeriods + request.lyapunovPeriods,
+                         request.integrator);
 }
 
 namespace {
@@ -98,6 +102,7 @@ std::vector<GridCell> RunGridCells(const GridRequest& request, IndexRange block)
                 LyapunovOptions lyapunov;
                 lyapunov.skipPeriods = request.section.skipPeriods;
                 lyapunov.periods = request.lyapunovPeriods;
+                lyapunov.control = request.section.control;
                 cell.lyapunov =
                     RunLyapunovStudy(parameters[k], lyapunov, request.integrator, [](const LyapunovEstimate&) {
                     }).largest;
@@ -120,7 +125,7 @@ GridSummary RunGrid(const GridRequest& request, const std::function<void(const G
     summary.jobs = EffectiveJobs(request.jobs, cells.end - cells.begin);
     RunInBatches(
         cells, summary.jobs, [&](IndexRange block) { return RunGridCells(request, block); },
-        [&](GridCell&& cell) { deliver(cell); });
+        [&](GridCell&& cell) { deliver(cell); }, request.section.control);
     return summary;
 }
 

@@ -3,6 +3,7 @@
 // one the dispatch between them.
 #include "study/rk4_ensemble.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #undef HWY_TARGET_INCLUDE
@@ -87,7 +88,7 @@ std::size_t LaneWidth() { return hn::Lanes(D()); }
 
 const char* TargetName() { return hwy::TargetName(HWY_TARGET); }
 
-void Approach(Rk4Lanes& lanes)
+void Approach(Rk4Lanes& lanes, double firstStep, double endStep)
 {
     const D d;
     CheckWidth(d, lanes);
@@ -99,8 +100,8 @@ void Approach(Rk4Lanes& lanes)
         V theta = hn::LoadU(d, lanes.theta.data() + lane);
         V omega = hn::LoadU(d, lanes.omega.data() + lane);
         const auto drive = [&](V t) { return SineCosine(d, hn::Add(phase0, hn::Mul(frequency, t))).cosine; };
-        const double most = hn::GetLane(hn::MaxOfLanes(d, steps));
-        for (double i = 0; i < most; ++i) {
+        const double end = std::min(endStep, hn::GetLane(hn::MaxOfLanes(d, steps)));
+        for (double i = firstStep; i < end; ++i) {
             // integrate_n_steps' times: start + i dt, and the stages' t + c dt.
             const V t = hn::Mul(hn::Set(d, i), constants.step);
             V nextTheta = theta;
@@ -116,21 +117,22 @@ void Approach(Rk4Lanes& lanes)
     }
 }
 
-void AdvancePeriod(Rk4Lanes& lanes)
+void AdvancePeriod(Rk4Lanes& lanes, std::size_t firstStep, std::size_t endStep)
 {
     const D d;
     CheckWidth(d, lanes);
-    const auto halfSteps = 2 * static_cast<std::size_t>(lanes.stepsPerPeriod);
+    if (firstStep < lanes.windowFirstStep ||
+        lanes.cosines.size() < (2 * (endStep - lanes.windowFirstStep) + 1) * lanes.count)
+        throw std::logic_error("the cosines' window does not hold the steps");
     for (std::size_t lane = 0; lane < lanes.count; lane += hn::Lanes(d)) {
         const GroupConstants constants = Constants(d, lanes, lanes.step, lane);
         V theta = hn::LoadU(d, lanes.theta.data() + lane);
         V omega = hn::LoadU(d, lanes.omega.data() + lane);
         const double* cosines = lanes.cosines.data() + lane;
-        for (std::size_t k = 0; k < halfSteps; k += 2) {
-            // The period's last stage is its end, the next period's start.
-            const std::size_t end = k + 2 == halfSteps ? 0 : k + 2;
+        for (std::size_t k = 2 * (firstStep - lanes.windowFirstStep); k < 2 * (endStep - lanes.windowFirstStep);
+             k += 2) {
             Step(d, theta, omega, constants, hn::LoadU(d, cosines + k * lanes.count),
-                 hn::LoadU(d, cosines + (k + 1) * lanes.count), hn::LoadU(d, cosines + end * lanes.count));
+                 hn::LoadU(d, cosines + (k + 1) * lanes.count), hn::LoadU(d, cosines + (k + 2) * lanes.count));
         }
         hn::StoreU(theta, d, lanes.theta.data() + lane);
         hn::StoreU(omega, d, lanes.omega.data() + lane);
@@ -150,9 +152,15 @@ HWY_EXPORT(AdvancePeriod);
 
 std::size_t Rk4LaneWidth() { return HWY_DYNAMIC_DISPATCH(LaneWidth)(); }
 
-void ApproachFirstSection(Rk4Lanes& lanes) { HWY_DYNAMIC_DISPATCH(Approach)(lanes); }
+void ApproachFirstSection(Rk4Lanes& lanes, double firstStep, double endStep)
+{
+    HWY_DYNAMIC_DISPATCH(Approach)(lanes, firstStep, endStep);
+}
 
-void AdvanceOneDrivePeriod(Rk4Lanes& lanes) { HWY_DYNAMIC_DISPATCH(AdvancePeriod)(lanes); }
+void AdvanceDrivePeriod(Rk4Lanes& lanes, std::size_t firstStep, std::size_t endStep)
+{
+    HWY_DYNAMIC_DISPATCH(AdvancePeriod)(lanes, firstStep, endStep);
+}
 
 std::vector<std::int64_t> AvailableVectorTargets()
 {

@@ -25,9 +25,14 @@ struct Rk4Lanes {
     std::vector<double> amplitude;
     // A drive period's step, which divides it into stepsPerPeriod.
     std::vector<double> step;
-    // The drive's cosines at the period's 2 stepsPerPeriod half steps from a
-    // section: cosines[k * count + lane].
+    // The drive's cosines at the half steps of a drive period from a section
+    // that the next steps meet, a window on the period: cosines[k * count +
+    // lane] is half step 2 windowFirstStep + k, for the window's steps and
+    // the half step that ends its last (at the period's end, the next
+    // period's first). The whole period where that fits in little memory,
+    // otherwise a stretch of it at a time.
     std::vector<double> cosines;
+    std::size_t windowFirstStep = 0;
     // To the first section: approachSteps (a whole number) steps of
     // approachStep, the drive cos(phase0 + frequency t) computed at each
     // stage.
@@ -41,12 +46,16 @@ struct Rk4Lanes {
 // doubles: Rk4Lanes::count must be a multiple of it.
 std::size_t Rk4LaneWidth();
 
-// Integrates every lane to its first section: lanes with fewer approach
-// steps than others stop at their own count.
-void ApproachFirstSection(Rk4Lanes& lanes);
+// Integrates every lane over the steps firstStep..endStep-1 (whole numbers)
+// of its way to its first section: lanes with fewer approach steps than
+// others stop at their own count. A way in pieces gives the bits of the way
+// at once.
+void ApproachFirstSection(Rk4Lanes& lanes, double firstStep, double endStep);
 
-// Integrates every lane over one drive period from a section to the next.
-void AdvanceOneDrivePeriod(Rk4Lanes& lanes);
+// Integrates every lane over the steps firstStep..endStep-1 of a drive
+// period from a section, which the cosines' window must hold. A period in
+// pieces gives the bits of the period at once.
+void AdvanceDrivePeriod(Rk4Lanes& lanes, std::size_t firstStep, std::size_t endStep);
 
 // For the test that runs every instruction set: those compiled in that this
 // processor has (Highway's target bits), and the one the calls above use.

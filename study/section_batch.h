@@ -55,7 +55,8 @@ std::string RunErrorMessage(const std::exception_ptr& error);
 // RunOrdered: computeBatch(IndexRange) returns the batch's results in index
 // order, deliver takes each in turn on the calling thread.
 template <class ComputeBatch, class Deliver>
-void RunInBatches(IndexRange range, int jobs, ComputeBatch&& computeBatch, Deliver&& deliver)
+void RunInBatches(IndexRange range, int jobs, ComputeBatch&& computeBatch, Deliver&& deliver,
+                  StudyControl* control = nullptr)
 {
     // Enough batches to keep every thread busy, each a few vectors wide.
     constexpr std::int64_t kMaxBatch = 64;
@@ -74,7 +75,8 @@ void RunInBatches(IndexRange range, int jobs, ComputeBatch&& computeBatch, Deliv
         [&](std::int64_t, auto&& results) {
             for (auto& result : results)
                 deliver(std::move(result));
-        });
+        },
+        control);
 }
 
 }  // namespace pendulum

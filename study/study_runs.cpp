@@ -95,8 +95,8 @@ PendulumState AdaptiveSection(const RunParameters& p, const SectionOptions& sect
     std::int64_t crossing = 0;
     try {
         ClearUpperVectorState();
-        odeint::integrate_times(AdaptiveStepper<PhaseState>(integrator.tolerance), system, x, times, timesEnd,
-                                Period(p.driveFrequency) / 100, [&](const PhaseState& at, double) {
+        odeint::integrate_times(AdaptiveStepper<PhaseState>(integrator.tolerance, section.control), system, x, times,
+                                timesEnd, Period(p.driveFrequency) / 100, [&](const PhaseState& at, double) {
                                     if (crossing > 0)
                                         EmitCrossing(section, crossing, at, onPoint, onProgress);
                                     ++crossing;
@@ -133,6 +133,7 @@ LyapunovEstimate ContinuousLyapunov(const RunParameters& p, const LyapunovOption
     const PendulumState start = MakePendulumState(p);
     TangentState x{start.theta, start.omega, 1, 0, 0, 1};
     for (std::int64_t k = 0; k < options.skipPeriods; ++k) {
+        Checkpoint(options.control);
         ClearUpperVectorState();
         integratePeriod(x, k);
         CheckFinite(x);
@@ -142,6 +143,7 @@ LyapunovEstimate ContinuousLyapunov(const RunParameters& p, const LyapunovOption
     double logGrowthV = 0;
     LyapunovEstimate estimate;
     for (std::int64_t k = 1; k <= options.periods; ++k) {
+        Checkpoint(options.control);
         ClearUpperVectorState();  // the callbacks may have used the registers
         integratePeriod(x, options.skipPeriods + k - 1);
         CheckFinite(x);
@@ -163,11 +165,52 @@ std::exception_ptr Caught(void (*raise)())
     return nullptr;
 }
 
+// The drives of a batch's lanes: the distinct pairs of section phase and
+// drive direction, whose cosines runs share, and the one each lane takes.
+struct LaneDrives {
+    std::vector<std::pair<double, double>> keys;  // a section phase, and a frequency of the drive's direction
+    std::vector<std::size_t> keyOfLane;
+    std::size_t windowSteps = 0;  // the steps of a period the cosines' window holds
+};
+
+// The cosines' window takes at most this many doubles (8 MB): a period of
+// 200 steps fits whole for a batch of 64 lanes, and however many steps a
+// period has, a map's memory stays what its cells' take.
+constexpr std::size_t kMostWindowDoubles = std::size_t{1} << 20;
+
+// Steps the lanes take between two checkpoints: a few milliseconds of work
+// for a batch of any width.
+std::size_t StepsPerPiece(const Rk4Lanes& lanes)
+{
+    return std::max<std::size_t>(1, 16 * static_cast<std::size_t>(kStepsPerCheckpoint) / lanes.count);
+}
+
+// Puts the cosines of the period's steps firstStep on into the window, as
+// many as it holds; each is the one DriveTable takes, for the same bits.
+void FillDriveWindow(Rk4Lanes& lanes, const LaneDrives& drives, std::size_t firstStep)
+{
+    const auto n = static_cast<std::size_t>(lanes.stepsPerPeriod);
+    const std::size_t steps = std::min(drives.windowSteps, n - firstStep);
+    lanes.windowFirstStep = firstStep;
+    lanes.cosines.resize((2 * steps + 1) * lanes.count);
+    std::vector<double> cosines(drives.keys.size());
+    for (std::size_t k = 0; k <= 2 * steps; ++k) {
+        // The window's last half step may be the period's end: the next
+        // period's first.
+        const std::size_t halfStep = (2 * firstStep + k) % (2 * n);
+        for (std::size_t key = 0; key < drives.keys.size(); ++key)
+            cosines[key] = DriveCosine(drives.keys[key].first, drives.keys[key].second, lanes.stepsPerPeriod, halfStep);
+        for (std::size_t lane = 0; lane < lanes.count; ++lane)
+            lanes.cosines[k * lanes.count + lane] = cosines[drives.keyOfLane[lane]];
+    }
+}
+
 // The lanes of the runs that passed their checks, in order, padded with
-// copies of the first to the vector width; the drive tables shared between
-// runs with the same section phase and drive direction.
+// copies of the first to the vector width; the drives shared between runs
+// with the same section phase and drive direction.
 Rk4Lanes MakeLanes(std::span<const SectionRun> runs, const std::vector<std::size_t>& going,
-                   const SectionOptions& section, int stepsPerPeriod, std::vector<double>& sectionPhases)
+                   const SectionOptions& section, int stepsPerPeriod, std::vector<double>& sectionPhases,
+                   LaneDrives& drives)
 {
     const std::size_t width = Rk4LaneWidth();
     Rk4Lanes lanes;
@@ -176,10 +219,9 @@ Rk4Lanes MakeLanes(std::span<const SectionRun> runs, const std::vector<std::size
     for (std::vector<double>* array : {&lanes.theta, &lanes.omega, &lanes.inverseQ, &lanes.amplitude, &lanes.step,
                                        &lanes.approachStep, &lanes.approachSteps, &lanes.phase0, &lanes.frequency})
         array->resize(lanes.count);
-    const auto halfSteps = 2 * static_cast<std::size_t>(stepsPerPeriod);
-    lanes.cosines.resize(halfSteps * lanes.count);
     sectionPhases.resize(lanes.count);
-    std::map<std::pair<double, bool>, DriveTable> tables;
+    drives.keyOfLane.resize(lanes.count);
+    std::map<std::pair<double, bool>, std::size_t> keys;
     for (std::size_t lane = 0; lane < lanes.count; ++lane) {
         const SectionRun& run = runs[going[lane < going.size() ? lane : 0]];
         const RunParameters& p = run.parameters;
@@ -201,14 +243,46 @@ Rk4Lanes MakeLanes(std::span<const SectionRun> runs, const std::vector<std::size
         lanes.phase0[lane] = run.start.drivePhase;
         lanes.frequency[lane] = p.driveFrequency;
         sectionPhases[lane] = ReducedPhase(section, p.driveFrequency, 1, run.start.drivePhase);
-        const auto key = std::make_pair(sectionPhases[lane], p.driveFrequency < 0);
-        auto table = tables.find(key);
-        if (table == tables.end())
-            table = tables.try_emplace(key, sectionPhases[lane], p.driveFrequency, stepsPerPeriod).first;
-        for (std::size_t k = 0; k < halfSteps; ++k)
-            lanes.cosines[k * lanes.count + lane] = table->second.Cosines()[k];
+        const auto [key, added] =
+            keys.try_emplace(std::make_pair(sectionPhases[lane], p.driveFrequency < 0), drives.keys.size());
+        if (added)
+            drives.keys.emplace_back(sectionPhases[lane], p.driveFrequency);
+        drives.keyOfLane[lane] = key->second;
     }
+    drives.windowSteps = std::clamp<std::size_t>((kMostWindowDoubles / lanes.count - 1) / 2, 1,
+                                                 static_cast<std::size_t>(stepsPerPeriod));
+    FillDriveWindow(lanes, drives, 0);
     return lanes;
+}
+
+// The way of every lane to its first section, in pieces with a checkpoint
+// after each.
+void ApproachInPieces(Rk4Lanes& lanes, StudyControl* control)
+{
+    const double most = *std::max_element(lanes.approachSteps.begin(), lanes.approachSteps.end());
+    const auto piece = static_cast<double>(StepsPerPiece(lanes));
+    for (double first = 0; first < most; first += piece) {
+        ApproachFirstSection(lanes, first, std::min(most, first + piece));
+        Checkpoint(control);
+        ClearUpperVectorState();
+    }
+}
+
+// One drive period of every lane, in pieces with a checkpoint after each,
+// the cosines' window moved on where it does not hold the whole period.
+void AdvanceInPieces(Rk4Lanes& lanes, const LaneDrives& drives, StudyControl* control)
+{
+    const auto n = static_cast<std::size_t>(lanes.stepsPerPeriod);
+    const std::size_t piece = StepsPerPiece(lanes);
+    for (std::size_t first = 0; first < n;) {
+        if (first < lanes.windowFirstStep || first >= lanes.windowFirstStep + drives.windowSteps)
+            FillDriveWindow(lanes, drives, first);
+        const std::size_t end = std::min({n, first + piece, lanes.windowFirstStep + drives.windowSteps});
+        AdvanceDrivePeriod(lanes, first, end);
+        Checkpoint(control);
+        ClearUpperVectorState();
+        first = end;
+    }
 }
 
 }  // namespace
@@ -222,7 +296,12 @@ std::vector<SectionRunEnd> RunRk4Sections(std::span<const SectionRun> runs, cons
     std::vector<std::size_t> going;
     for (std::size_t run = 0; run < runs.size(); ++run) {
         try {
-            CheckIntegrable(runs[run].parameters, "the drive phase never reaches a section");
+            const RunParameters& p = runs[run].parameters;
+            CheckIntegrable(p, "the drive phase never reaches a section");
+            // A section phase too large to reduce fails the run alone, as on
+            // the other integrators, not the batch.
+            CrossingTime(section, p.driveFrequency, 1, runs[run].start.drivePhase);
+            ReducedPhase(section, p.driveFrequency, 1, runs[run].start.drivePhase);
             going.push_back(run);
         } catch (const RunError&) {
             ends[run].error = std::current_exception();
@@ -231,16 +310,17 @@ std::vector<SectionRunEnd> RunRk4Sections(std::span<const SectionRun> runs, cons
     if (going.empty())
         return ends;
     std::vector<double> sectionPhases;
-    Rk4Lanes lanes = MakeLanes(runs, going, section, stepsPerPeriod, sectionPhases);
+    LaneDrives drives;
+    Rk4Lanes lanes = MakeLanes(runs, going, section, stepsPerPeriod, sectionPhases, drives);
     std::vector<bool> failed(going.size(), false);
     std::size_t left = going.size();
     const std::int64_t total = section.skipPeriods + section.periods;
     for (std::int64_t crossing = 1; crossing <= total && left > 0; ++crossing) {
         ClearUpperVectorState();  // the callbacks may have used the registers
         if (crossing == 1)
-            ApproachFirstSection(lanes);
+            ApproachInPieces(lanes, section.control);
         else
-            AdvanceOneDrivePeriod(lanes);
+            AdvanceInPieces(lanes, drives, section.control);
         for (std::size_t lane = 0; lane < going.size(); ++lane) {
             if (failed[lane])
                 continue;
@@ -347,13 +427,21 @@ LyapunovEstimate RunLyapunovStudy(const RunParameters& parameters, const Lyapuno
         return ContinuousLyapunov(
             parameters, options, period,
             [&](TangentState& x, std::int64_t) {
-                odeint::integrate_n_steps(stepper, system, x, 0.0, step, static_cast<std::size_t>(n));
+                // A period in pieces, each from its own start time: the
+                // drive is read by the half step nearest the time, so the
+                // bits are the period's at once.
+                for (std::int64_t first = 0; first < n; first += kStepsPerCheckpoint) {
+                    const std::int64_t steps = std::min<std::int64_t>(kStepsPerCheckpoint, n - first);
+                    odeint::integrate_n_steps(stepper, system, x, static_cast<double>(first) * step, step,
+                                              static_cast<std::size_t>(steps));
+                    Checkpoint(options.control);
+                }
             },
             onEstimate);
     }
     const DrivenPendulumWithTangents<ComputedDrive> system{
         {inverseQ, parameters.forceAmplitude, {0, parameters.driveFrequency}}};
-    const AdaptiveStepper<TangentState> stepper(integrator.tolerance);
+    const AdaptiveStepper<TangentState> stepper(integrator.tolerance, options.control);
     try {
         return ContinuousLyapunov(
             parameters, options, period,

@@ -189,7 +189,7 @@ SweepSummary RunSweep(const SweepRequest& request, const std::function<void(Swee
     summary.jobs = EffectiveJobs(request.jobs, count);
     RunInBatches(
         summary.values, summary.jobs, [&](IndexRange values) { return RunSweepValues(request, values); },
-        [&](SweepValueResult&& value) { tally(std::move(value)); });
+        [&](SweepValueResult&& value) { tally(std::move(value)); }, request.section.control);
     return summary;
 }
 

@@ -34,7 +34,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, TerminalSafeTextTest,
                                                       "\xc2\x9b"
                                                       "2J",
                                                       "\\xc2\\x9b2J"},
-                                         TerminalCase{"printableUtf8", "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}),
+                                         TerminalCase{"printableUtf8", "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
+                                         // the 8-bit CSI as a raw byte, and other bytes outside UTF-8
+                                         TerminalCase{"rawC1Control",
+                                                      "--bo\x9b"
+                                                      "31mgus",
+                                                      "--bo\\x9b31mgus"},
+                                         TerminalCase{"latin1Text", "caf\xe9 au lait", "caf\\xe9 au lait"},
+                                         TerminalCase{"cutSequence", "\xe2\x82", "\\xe2\\x82"},
+                                         TerminalCase{"overlongSlash", "\xc0\xaf", "\\xc0\\xaf"},
+                                         TerminalCase{"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+                                         TerminalCase{"fourByteEmoji", "\xf0\x9f\x99\x82", "\xf0\x9f\x99\x82"}),
                          CaseName());
 
 }  // namespace

@@ -155,6 +155,63 @@ TEST(SineCosineTest, DoublesNearestMultiplesOfHalfPi)
     EXPECT_EQ(mismatches.count, 0);
 }
 
+// The growing stages decide what the first two leave open. No argument has
+// been seen to need them, so the test widens every margin: by 700 bits only
+// the stage of 1,280 bits can round, by 1,400 bits only the one of 2,560.
+// They must give the oracle's bits where the reduction cancels most (the
+// doubles nearest multiples of pi/2), where the series meet their largest
+// arguments (near odd multiples of pi/4), and at the edges of each path.
+TEST(SineCosineTest, GrowingStagesDecideWhereTheFirstTwoCannot)
+{
+    std::vector<double> arguments;
+    const std::vector<double> centres = NearMultiplesOfHalfPi();
+    for (std::size_t i = 0; i < centres.size(); i += 4)
+        arguments.push_back(centres[i]);
+    for (const double x : {0x1p-32, 0x1p-9, 0.5, Neighbour(0.5, -1), M_PI_4, Neighbour(M_PI_4, 1), 3 * M_PI_4, 1.0,
+                           M_PI_2, 0x1.6c6cbc45dc8dep-3, 0x1p62, 0x1.fffffffffffffp62})
+        arguments.push_back(x);
+    Mismatches mismatches;
+    for (const int extraMarginBits : {700, 1400}) {
+        for (const double x : arguments) {
+            for (const double signedX : {x, -x}) {
+                for (const bool sine : {true, false})
+                    mismatches.Check(signedX, sine,
+                                     detail::ExactSineOrCosineWithWiderMargins(signedX, sine, extraMarginBits));
+            }
+        }
+    }
+    EXPECT_EQ(mismatches.count, 0);
+}
+
+// pi/2 for the growing stages, from Machin's formula in integers: the proof
+// needs it below the truth by under 1.001 units of its last word, which the
+// truncated value or one unit less satisfies.
+TEST(SineCosineTest, GrowingStagesHalfPiIsWithinAUnitBelow)
+{
+    for (const std::size_t words : {12, 22, 42, 82, 162}) {
+        const std::vector<std::uint64_t> computed = detail::HalfPiWords(words);
+        ASSERT_EQ(computed.size(), words + 1);
+        const auto bits = static_cast<mpfr_prec_t>(64 * words + 256);
+        Mpfr halfPi(bits);
+        mpfr_const_pi(halfPi.get(), MPFR_RNDN);
+        mpfr_mul_2si(halfPi.get(), halfPi.get(), static_cast<long>(64 * words) - 1, MPFR_RNDN);
+        mpz_t truth;
+        mpz_t value;
+        mpz_init(truth);
+        mpz_init(value);
+        mpfr_get_z(truth, halfPi.get(), MPFR_RNDD);
+        for (const std::uint64_t word : computed) {
+            mpz_mul_2exp(value, value, 64);
+            mpz_add_ui(value, value, word);
+        }
+        mpz_sub(truth, truth, value);  // floor(pi/2 2^(64 words)) - computed
+        EXPECT_GE(mpz_cmp_ui(truth, 0), 0) << words << " words";
+        EXPECT_LE(mpz_cmp_ui(truth, 1), 0) << words << " words";
+        mpz_clear(truth);
+        mpz_clear(value);
+    }
+}
+
 // Random significands in every binade from 2^-40 (where sin x = x already
 // holds) to 2^62, both signs; the exact path on every 64th argument.
 TEST(SineCosineTest, SeededSweepOverEveryBinade)

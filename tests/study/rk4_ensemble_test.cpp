@@ -89,6 +89,21 @@ Reference ScalarLane(const LaneStart& start, double step, double approachStep, c
     return reference;
 }
 
+// The cosines' window of the steps first..end-1 of a period, from the lanes'
+// tables.
+void FillWindow(Rk4Lanes& lanes, const std::vector<DriveTable>& tables, std::size_t first, std::size_t end)
+{
+    lanes.windowFirstStep = first;
+    lanes.cosines.assign((2 * (end - first) + 1) * lanes.count, 0);
+    for (std::size_t k = 0; k <= 2 * (end - first); ++k) {
+        for (std::size_t lane = 0; lane < lanes.count; ++lane)
+            lanes.cosines[k * lanes.count + lane] = tables[lane].Cosine((2 * first + k) % kHalfSteps);
+    }
+}
+
+// The first period and the way to it at once, the others in pieces of
+// uneven length, each piece's cosines in a window of its own: the bits are
+// the scalar stepper's all the same.
 TEST(Rk4EnsembleTest, EveryTargetGivesEachLaneTheScalarStepsBits)
 {
     constexpr std::size_t kCount = std::size(kLanes);
@@ -97,7 +112,6 @@ TEST(Rk4EnsembleTest, EveryTargetGivesEachLaneTheScalarStepsBits)
     Rk4Lanes initial;
     initial.count = kCount;
     initial.stepsPerPeriod = kStepsPerPeriod;
-    initial.cosines.resize(kHalfSteps * kCount);
     for (std::size_t lane = 0; lane < kCount; ++lane) {
         const LaneStart& start = kLanes[lane];
         const double step = 2 * M_PI / std::fabs(start.frequency) / kStepsPerPeriod;
@@ -116,17 +130,23 @@ TEST(Rk4EnsembleTest, EveryTargetGivesEachLaneTheScalarStepsBits)
         initial.approachSteps.push_back(start.approachSteps);
         initial.phase0.push_back(start.phase0);
         initial.frequency.push_back(start.frequency);
-        for (std::size_t k = 0; k < kHalfSteps; ++k)
-            initial.cosines[k * kCount + lane] = tables.back().Cosines()[k];
     }
     OnEveryTarget([&] {
         ASSERT_EQ(kCount % Rk4LaneWidth(), 0u);
         Rk4Lanes lanes = initial;
         for (int period = 0; period <= kPeriods; ++period) {
-            if (period == 0)
-                ApproachFirstSection(lanes);
-            else
-                AdvanceOneDrivePeriod(lanes);
+            if (period == 0) {
+                ApproachFirstSection(lanes, 0, 25);  // some lanes arrive within the first piece
+                ApproachFirstSection(lanes, 25, 60);
+            } else if (period == 1) {
+                FillWindow(lanes, tables, 0, kStepsPerPeriod);
+                AdvanceDrivePeriod(lanes, 0, kStepsPerPeriod);
+            } else {
+                for (const auto& [first, end] : {std::pair<std::size_t, std::size_t>{0, 7}, {7, 8}, {8, 60}}) {
+                    FillWindow(lanes, tables, first, end);
+                    AdvanceDrivePeriod(lanes, first, end);
+                }
+            }
             for (std::size_t lane = 0; lane < kCount; ++lane) {
                 const auto p = static_cast<std::size_t>(period);
                 EXPECT_TRUE(SameBits(lanes.theta[lane], references[lane].theta[p]))

@@ -8,6 +8,7 @@
 
 #include "pendulum/sim/run_parameters.h"
 #include "pendulum/study/integrator.h"
+#include "pendulum/study/study_control.h"
 
 namespace pendulum {
 
@@ -15,6 +16,7 @@ struct LyapunovOptions {
     std::int64_t skipPeriods = 100;       // transient before the tangent vectors start
     std::int64_t periods = 1000;          // drive periods averaged over
     std::int32_t renormalizeEvery = 100;  // steps between Gram-Schmidt renormalisations
+    StudyControl* control = nullptr;      // to stop it and hear from it; none: it runs to its end
 };
 
 struct LyapunovEstimate {

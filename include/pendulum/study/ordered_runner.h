@@ -17,6 +17,7 @@
 
 #include "pendulum/sim/extended.h"
 #include "pendulum/sim/usable_cores.h"
+#include "pendulum/study/study_control.h"
 
 namespace pendulum {
 
@@ -38,9 +39,11 @@ inline int EffectiveJobs(int requested, std::int64_t count)
 // hands each result to deliver(i, result) on the calling thread, in index
 // order, so the output is the same whatever the number of jobs. If compute
 // (out of memory, say) or deliver throws, the workers are stopped and joined
-// and the exception passes to the caller.
+// and the exception passes to the caller. With a control, the calling thread
+// polls it while it waits, and a failure asks the workers' computations to
+// stop at their next checkpoint rather than at the end of their values.
 template <class Compute, class Deliver>
-void RunOrdered(IndexRange range, int jobs, Compute&& compute, Deliver&& deliver)
+void RunOrdered(IndexRange range, int jobs, Compute&& compute, Deliver&& deliver, StudyControl* control = nullptr)
 {
     using Result = decltype(compute(std::int64_t{}));
     const std::int64_t count = std::max<std::int64_t>(range.end - range.begin, 0);
@@ -120,7 +123,14 @@ void RunOrdered(IndexRange range, int jobs, Compute&& compute, Deliver&& deliver
             std::optional<Result> result;
             {
                 std::unique_lock lock(mutex);
-                ready.wait(lock, [&] { return failure || (!window.empty() && window.front().has_value()); });
+                const auto arrived = [&] { return failure || (!window.empty() && window.front().has_value()); };
+                while (!ready.wait_for(lock, StudyControl::kPollInterval, arrived)) {
+                    if (control) {
+                        lock.unlock();
+                        control->PollIfDue();
+                        lock.lock();
+                    }
+                }
                 if (failure)
                     std::rethrow_exception(failure);
                 result = std::move(window.front());
@@ -132,6 +142,8 @@ void RunOrdered(IndexRange range, int jobs, Compute&& compute, Deliver&& deliver
             deliver(index, std::move(*result));
         }
     } catch (...) {
+        if (control)
+            control->RequestStop();
         stopAndJoin();
         throw;
     }

@@ -13,6 +13,7 @@
 #include "pendulum/sim/pendulum_stepper.h"
 #include "pendulum/sim/run_parameters.h"
 #include "pendulum/study/integrator.h"
+#include "pendulum/study/study_control.h"
 
 namespace pendulum {
 
@@ -31,9 +32,10 @@ inline double WrapToPi(Extended theta)
 }
 
 struct SectionOptions {
-    double phase = 0;              // drive phase of the section, radians
-    std::int64_t skipPeriods = 0;  // crossings left out as transient
-    std::int64_t periods = 100;    // crossings recorded
+    double phase = 0;                 // drive phase of the section, radians
+    std::int64_t skipPeriods = 0;     // crossings left out as transient
+    std::int64_t periods = 100;       // crossings recorded
+    StudyControl* control = nullptr;  // to stop it and hear from it; none: it runs to its end
 };
 
 struct SectionPoint {
