@@ -6,6 +6,7 @@
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/text_conversion.h"
+#include "pendulum/study/study_request.h"
 
 namespace pendulum {
 namespace {
@@ -155,7 +156,13 @@ bool ReadRenormalizeEvery(std::string_view name, const std::string& value, Comma
 bool ReadPeriodTolerance(std::string_view name, const std::string& value, CommandArguments& arguments,
                          std::string& error)
 {
-    return ReadStudyReal(name, value, arguments.periodTolerance, error);
+    double tolerance = 0;
+    if (!ReadStudyReal(name, value, tolerance, error))
+        return false;
+    if (!(tolerance > 0 && tolerance <= kMaxPeriodTolerance))
+        return Fail(error, "option '--period-tolerance' needs a number above 0 up to 1, not " + Quoted(value));
+    arguments.periodTolerance = tolerance;
+    return true;
 }
 
 bool ReadSweep(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)

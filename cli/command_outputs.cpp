@@ -9,6 +9,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/figure_formats.h"
+#include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
 
 namespace pendulum {
@@ -129,11 +130,12 @@ bool CommandOutputs::WriteSummary(const std::string& line) const
     if (CsvToStandardOutput())
         return true;
     errno = 0;
-    if (std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fflush(stdout) == 0)
+    if (!StandardOutputWasClosed() && std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
+        std::fflush(stdout) == 0)
         return true;
     // Said on standard error, as for every other output: a status of 3
     // never comes without its reason.
-    const int error = errno != 0 ? errno : EIO;
+    const int error = StandardOutputWasClosed() ? EBADF : errno != 0 ? errno : EIO;
     ReportToolMessage("cannot write the summary to standard output: " + std::generic_category().message(error));
     return false;
 }

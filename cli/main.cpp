@@ -12,6 +12,7 @@
 #include "cli/command_line.h"
 #include "cli/command_table.h"
 #include "cli/exit_status.h"
+#include "cli/standard_streams.h"
 #include "cli/temporary_file.h"
 #include "cli/terminal_text.h"
 #include "pendulum_version.h"
@@ -86,6 +87,7 @@ int Main(int argc, char** argv)
 int main(int argc, char** argv)
 {
     using namespace pendulum;
+    HoldClosedStandardStreams();
     PrepareSignalsForOutputs();
     try {
         return Main(argc, argv);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "cli/standard_streams.h"
 #include "cli/temporary_file.h"
 
 namespace pendulum {
@@ -89,6 +90,8 @@ OutputFile::OutputFile(std::string path, std::string kind) : path_(std::move(pat
 {
     lastFlush_ = std::chrono::steady_clock::now();
     if (path_ == "-") {
+        if (StandardOutputWasClosed())
+            Fail("cannot write", EBADF);
         stream_ = stdout;
         return;
     }

@@ -126,6 +126,7 @@ py::dict Section(const py::sequence& fields, const std::string& separator, const
 {
     const StudyCommon common =
         MakeCommon(fields, separator, integrator, stepsPerPeriod, tolerance, std::move(progress));
+    CheckPeriodTolerance(periodTolerance);
     SectionOptions section{phase, skipPeriods, periods};
     std::vector<SectionPoint> points;
     StudyOutcome outcome = RunStudy(common, [&](const RunParameters& parameters, Pacer& pacer) {

@@ -135,12 +135,14 @@ WideWords Multiply(const WideWords& a, const WideWords& b)
     return product;
 }
 
-int LeadingZeros(ConstWordSpan a)
+// Counted in 64 bits: a growing stage has no size an int could be trusted
+// to hold.
+std::int64_t LeadingZeros(ConstWordSpan a)
 {
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i] != 0)
-            return static_cast<int>(64 * i) + std::countl_zero(a[i]);
-    return static_cast<int>(64 * a.size());
+            return static_cast<std::int64_t>(64 * i) + std::countl_zero(a[i]);
+    return static_cast<std::int64_t>(64 * a.size());
 }
 
 // out.size() words of a read from bit offset `start` counted from a's top
@@ -290,7 +292,7 @@ bool TryRoundWide(const W& mantissa, int exponent, int marginBits, Rounded& roun
     half[1] = std::uint64_t{1} << 63;
     const bool above = rest > half;
     const W distance = above ? Subtract(rest, half) : Subtract(half, rest);
-    if (LeadingZeros(distance) >= static_cast<int>(64 * mantissa.size()) - marginBits - 1)
+    if (LeadingZeros(distance) >= static_cast<std::int64_t>(64 * mantissa.size()) - marginBits - 1)
         return false;
     exponent -= 64;
     if (above && ++significand == 0) {
@@ -313,7 +315,7 @@ bool SeriesAndRound(const DoubleParts& x, bool wantSine, unsigned k, bool rNegat
     const W u = ExtractLike(Multiply(r, r), 2L * rExponent, r);
     if (choice.useSine) {
         const auto product = Multiply(r, AlternatingSeries(u, 1));
-        const int top = LeadingZeros(product);
+        const auto top = static_cast<int>(LeadingZeros(product));  // 0 or 1: the series lies in (1/2, 1)
         return TryRoundWide(ExtractLike(product, top, r), rExponent - top, marginBits, rounded);
     }
     return TryRoundWide(AlternatingSeries(u, 0), 0, marginBits, rounded);
@@ -343,10 +345,10 @@ bool ExactStage(const DoubleParts& x, bool wantSine, int marginBits, Rounded& ro
             rNegative = true;
             fraction = Subtract(Words<2 * N>{}, fraction);
         }
-        const int zeros = LeadingZeros(fraction);
-        const Words<N> f = Extract<N>(fraction, zeros);  // |f| = f * 2^(-64N - zeros)
+        const auto zeros = static_cast<int>(LeadingZeros(fraction));  // under 62: f >= 2^-61.14
+        const Words<N> f = Extract<N>(fraction, zeros);               // |f| = f * 2^(-64N - zeros)
         const Words<2 * N> scaled = Multiply(f, Leading<N>(kPiOverTwoBits));
-        const int top = LeadingZeros(scaled);
+        const auto top = static_cast<int>(LeadingZeros(scaled));  // 0 or 1: pi/2 lies in (1, 2)
         r = Extract<N>(scaled, top);
         rExponent = 1 - top - zeros;
     }
@@ -355,8 +357,8 @@ bool ExactStage(const DoubleParts& x, bool wantSine, int marginBits, Rounded& ro
 
 // pi/2 as a fixed-point number of one word above the binary point and
 // `words` below, within 1.001 units of its last word of pi/2 (below it,
-// unless the 64 bits of pi/2 after the kept ones are all ones but the last
-// dozen or so): Machin's pi/4 = 4 arctan(1/5) - arctan(1/239) with
+// unless the 64 bits of pi/2 after the kept ones start with some 50 ones):
+// Machin's pi/4 = 4 arctan(1/5) - arctan(1/239) with
 // arctan(1/n) = sum_k (-1)^k / ((2k+1) n^(2k+1)), summed with a guard word
 // whose truncations stay below a thousandth of a unit of the words kept.
 WideWords HalfPi(std::size_t words)
@@ -417,7 +419,7 @@ bool GrowingStage(const DoubleParts& x, bool wantSine, std::size_t words, int ma
             rNegative = true;
             difference = Subtract(WideWords(difference.size(), 0), difference);
         }
-        const int zeros = LeadingZeros(difference);
+        const auto zeros = static_cast<int>(LeadingZeros(difference));  // under 125: |r| >= 2^-60.49
         r = ExtractLike(difference, zeros, r);
         rExponent = 64 - zeros;
     }
@@ -440,7 +442,7 @@ Extended ExactSineOrCosine(double value, bool wantSine, int extraMarginBits = 0)
     // 2^(margin + 65 - 64N) of an ulp from a midpoint, for about one call in
     // 2^(64N - 66 - margin): 2^238 at 320 bits, 2^558 at 640
     // (docs/sine-cosine.md, section 7). No argument has been seen to get
-    // past 640.
+    // past 640 bits.
     const int margin = kExactMarginBits + extraMarginBits;
     if (!ExactStage<5>(x, wantSine, margin, rounded, negative) &&
         !ExactStage<10>(x, wantSine, margin, rounded, negative)) {

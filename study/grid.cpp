@@ -54,6 +54,7 @@ GridAxis DefaultBasinYAxis() { return MakeGridAxis(*FieldNamed("start-omega"), -
 
 void CheckGridRequest(const GridRequest& request)
 {
+    CheckPeriodTolerance(request.periodTolerance);
     // Every cell is checked as the one with the longest drive period: the
     // value nearest 0, wherever the axis passes it, not only at its ends.
     RunParameters longest = request.parameters;

@@ -17,6 +17,12 @@ std::string ShortestText(double value)
     return std::string(buffer.data(), result.ptr);
 }
 
+void CheckPeriodTolerance(double tolerance)
+{
+    if (!(tolerance > 0 && tolerance <= kMaxPeriodTolerance))
+        throw StudyRequestError("a period tolerance needs a number above 0 up to 1, not " + ShortestText(tolerance));
+}
+
 void CheckStudyLength(double driveFrequency, std::int64_t periods, const Integrator& integrator)
 {
     // The exact step is the yardstick for every integrator: a drive period

@@ -91,6 +91,7 @@ void SetRealField(RunParameters& parameters, int field, double value)
 
 void CheckSweepRequest(const SweepRequest& request)
 {
+    CheckPeriodTolerance(request.periodTolerance);
     const std::int64_t periods = request.section.skipPeriods + request.section.periods;
     if (kRunFields[static_cast<std::size_t>(request.field)].real == &RunParameters::driveFrequency) {
         // The longest period is the value nearest 0: an end, or around the

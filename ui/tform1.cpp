@@ -394,13 +394,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        stopRequested_ = true;
+        return true;
+    }
     switch (event->type()) {
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            stopRequested_ = true;
-            return true;
-        }
-        break;
     case QEvent::Close:
         if (watched == this) {
             stopRequested_ = true;
@@ -409,6 +407,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
+    case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
@@ -428,6 +427,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+    // Input is held where it reaches a widget (or a shortcut), not at the
+    // window the window system hands it to. On its way from there the
+    // window's own bookkeeping (which button was pressed on which widget,
+    // who grabs the mouse) goes on as usual; an event held at the window
+    // would come back later to a state it no longer matches, and a click on
+    // another button would be lost.
+    if (watched->isWindowType())
+        return false;
     heldInput_.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
     return true;
 }

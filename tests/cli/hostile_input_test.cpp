@@ -140,11 +140,16 @@ TEST_P(EscapedMessages, ShowControlCharactersAsEscapes)
     const ToolResult result = RunTool(InFolder(GetParam().arguments));
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.standardError.toStdString();
     EXPECT_TRUE(result.standardError.startsWith("pendulum-plot: ")) << result.standardError.toStdString();
-    EXPECT_TRUE(result.standardError.contains("\\x1b") || result.standardError.contains("\\x0d"))
+    EXPECT_TRUE(result.standardError.contains("\\x1b") || result.standardError.contains("\\x0d") ||
+                result.standardError.contains("\\x9b"))
         << result.standardError.toStdString();
-    for (const char byte : result.standardError)
-        EXPECT_TRUE(byte == '\n' || (static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f))
-            << "byte " << static_cast<int>(byte) << " in " << result.standardError.toStdString();
+    // Well-formed UTF-8 without a control character, C0 or C1.
+    const QString text = QString::fromUtf8(result.standardError);
+    EXPECT_EQ(text.toUtf8(), result.standardError) << "not UTF-8: " << result.standardError.toStdString();
+    for (const QChar c : text)
+        EXPECT_TRUE(c == QLatin1Char('\n') ||
+                    (c.unicode() >= 0x20 && c.unicode() != 0x7f && (c.unicode() < 0x80 || c.unicode() > 0x9f)))
+            << "character " << static_cast<int>(c.unicode()) << " in " << result.standardError.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,6 +163,18 @@ INSTANTIATE_TEST_SUITE_P(
         QuotedText{"inputFile", {"render", "@/missing\x1b[31m.csv", "--png", "@/x.png"}, 1},
         QuotedText{"lineOfACsv", {"render", "@/crlf.csv", "--png", "@/x.png"}, 1}),
     [](const testing::TestParamInfo<QuotedText>& info) { return std::string(info.param.name); });
+
+// The 8-bit CSI as a byte of its own, outside UTF-8, acts on a terminal
+// that takes 8-bit controls as ESC [ does: it is escaped like any control.
+// Given through bash, since a QString would carry it as U+FFFD.
+TEST_F(HostileInput, ARawEightBitControlIsEscaped)
+{
+    const ToolResult result = RunTool({}, "C", {"bash", "-c", R"("$0" $'--bo\x9b31mgus')"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.standardError.startsWith("pendulum-plot: unknown option '--bo\\x9b31mgus'"))
+        << result.standardError.toStdString();
+    EXPECT_FALSE(result.standardError.contains('\x9b'));
+}
 
 struct BrokenCsv {
     const char* name;
@@ -214,7 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCsv{"endlessBlankLines",
                   [] { return kSmallMap.left(kSmallMap.indexOf("0,0,1")) + QByteArray(1 << 20, '\n'); },
                   "more than 8 lines that are not rows"},
-        BrokenCsv{"endlessZeros", nullptr, "line 1 is longer than 4096 bytes", "/dev/zero"}),
+        BrokenCsv{"endlessZeros", nullptr, "line 1 is longer than 4096 bytes", "/dev/zero"},
+        // every line map writes ends with a line end: a file without its last is cut
+        BrokenCsv{"cutInsideItsLastNumber", [] { return kSmallMap.left(kSmallMap.size() - 1); },
+                  "line 8 has no line end: the file is cut short"},
+        BrokenCsv{"twoAxesOfOneField",
+                  [] { return SmallMapWith("--y drive-frequency=0.6:0.7:2", "--y force-amplitude=0.6:0.7:2"); },
+                  "line 1: --x and --y need two different fields"}),
     [](const testing::TestParamInfo<BrokenCsv>& info) { return std::string(info.param.name); });
 
 // A title in a CSV is the user's text: in an SVG it is text, whatever it
@@ -283,6 +306,16 @@ INSTANTIATE_TEST_SUITE_P(
                                "force-amplitude=1:1.5:2", "--csv", "@/map.csv"},
                               2,
                               "steps, more than 2^40"},
+                    // a chaotic cell's exponent runs as long as its own periods say
+                    PromptEnd{"mapWithAnEndlessLyapunovExponent",
+                              {"map", "--x", "force-amplitude=1.5:1.5:1", "--y", "quality-factor=2:2:1", "--lyapunov",
+                               "2147483647", "--csv", "@/map.csv"},
+                              2,
+                              "steps, more than 2^40"},
+                    PromptEnd{"basinWithAnEndlessLyapunovExponent",
+                              {"basin", "--lyapunov", "2147483647", "--csv", "@/basin.csv"},
+                              2,
+                              "steps, more than 2^40"},
                     PromptEnd{"adaptiveLyapunovOfAnEnormousForce",
                               {"lyapunov", "--integrator", "adaptive", "--force-amplitude", "1e300"},
                               1,
@@ -327,21 +360,29 @@ TEST_P(BoundedMemory, WhateverTheWork)
     EXPECT_LT(PeakMegabytes(InFolder(arguments), GetParam().exitCode), kBoundedMegabytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Memory, BoundedMemory,
-                         testing::Values(MemoryCase{"mapOfFourMillionCells",
-                                                    {"map", "--x", "force-amplitude=1:1.5:2000", "--y",
-                                                     "drive-frequency=0.6:0.7:2000", "--steps-per-period", "4",
-                                                     "--skip-periods", "0", "--periods", "1", "--png", "@/map.png"}},
-                                         MemoryCase{"renderOfAMillionCells",
-                                                    {"render", "@/million.csv", "--png", "@/million.png", "--svg",
-                                                     "@/million.svg", "--pdf", "@/million.pdf"}},
-                                         // Its first period fails: what it
-                                         // takes before is what it takes.
-                                         MemoryCase{"adaptiveSectionOfAHundredMillionPeriods",
-                                                    {"section", "--integrator", "adaptive", "--drive-frequency", "50",
-                                                     "--periods", "100000000", "--force-amplitude", "1e300"},
-                                                    1}),
-                         [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Memory, BoundedMemory,
+    testing::Values(MemoryCase{"mapOfFourMillionCells",
+                               {"map", "--x", "force-amplitude=1:1.5:2000", "--y", "drive-frequency=0.6:0.7:2000",
+                                "--steps-per-period", "4", "--skip-periods", "0", "--periods", "1", "--png",
+                                "@/map.png"}},
+                    MemoryCase{"renderOfAMillionCells",
+                               {"render", "@/million.csv", "--png", "@/million.png", "--svg", "@/million.svg", "--pdf",
+                                "@/million.pdf"}},
+                    // The drive's cosines of periods of five million steps, for 16
+                    // cells: 1.3 GB when each cell held a whole period's.
+                    MemoryCase{"mapOfFiveMillionStepsAPeriod",
+                               {"map", "--x", "force-amplitude=1:1.5:4", "--y", "drive-frequency=0.6:0.7:4",
+                                "--steps-per-period", "5000000", "--skip-periods", "0", "--periods", "1"}},
+                    MemoryCase{"lyapunovOfFiveMillionStepsAPeriod",
+                               {"lyapunov", "--steps-per-period", "5000000", "--skip-periods", "0", "--periods", "2"}},
+                    // Its first period fails: what it
+                    // takes before is what it takes.
+                    MemoryCase{"adaptiveSectionOfAHundredMillionPeriods",
+                               {"section", "--integrator", "adaptive", "--drive-frequency", "50", "--periods",
+                                "100000000", "--force-amplitude", "1e300"},
+                               1}),
+    [](const testing::TestParamInfo<MemoryCase>& info) { return std::string(info.param.name); });
 
 // A picture that does not fit in the memory left is the run's lack of memory
 // (exit 4), as anywhere else, not a file that could not be encoded (exit 3):

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -70,29 +71,52 @@ struct WriteFault {
     const char* option;
     const char* path;  // relative to the test folder unless absolute
     const char* reason;
+    std::vector<const char*> command = {"--step-count", "1000"};
 };
 
 class UnwritableOutput : public OutputFaults, public testing::WithParamInterface<WriteFault> {};
 
+// The failure is said on standard error, with the file and the reason, and
+// where the summary comes (an output that fails at its end, after the
+// work), its "error" says the same: a status of 3 is never a success.
 TEST_P(UnwritableOutput, FailsWithTheFileAndTheReason)
 {
     const WriteFault& fault = GetParam();
     const QString path = QDir::isAbsolutePath(QLatin1String(fault.path)) ? QLatin1String(fault.path) : File(fault.path);
-    const ToolResult result = RunTool({"--step-count", "1000", QLatin1String(fault.option), path});
+    QStringList arguments;
+    for (const char* argument : fault.command)
+        arguments << QString::fromUtf8(argument);
+    const ToolResult result = RunTool(arguments << QLatin1String(fault.option) << path);
     EXPECT_EQ(result.exitCode, 3);
     const std::string message = result.standardError.toStdString();
     EXPECT_NE(message.find(path.toStdString()), std::string::npos) << message;
     EXPECT_NE(message.find(fault.reason), std::string::npos) << message;
+    if (!result.standardOutput.isEmpty()) {
+        const QString error = result.Summary()["error"].toString();
+        EXPECT_TRUE(error.contains(path) && error.contains(QLatin1String(fault.reason))) << error.toStdString();
+    }
     EXPECT_EQ(Entries(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, UnwritableOutput,
-    testing::Values(WriteFault{"csvOnFullDisk", "--csv", "/dev/full", "No space left on device"},
-                    WriteFault{"pngOnFullDisk", "--png", "/dev/full", "No space left on device"},
-                    WriteFault{"csvInMissingFolder", "--csv", "missing/x.csv", "No such file or directory"},
-                    WriteFault{"pngInMissingFolder", "--png", "missing/x.png", "No such file or directory"},
-                    WriteFault{"csvOnAFolder", "--csv", ".", "Is a directory"}),
+    testing::Values(
+        WriteFault{"csvOnFullDisk", "--csv", "/dev/full", "No space left on device"},
+        WriteFault{"pngOnFullDisk", "--png", "/dev/full", "No space left on device"},
+        WriteFault{"csvInMissingFolder", "--csv", "missing/x.csv", "No such file or directory"},
+        WriteFault{"pngInMissingFolder", "--png", "missing/x.png", "No such file or directory"},
+        WriteFault{"csvOnAFolder", "--csv", ".", "Is a directory"},
+        // outputs that fail only at their end, after the work
+        WriteFault{
+            "pdfOfASectionOnFullDisk", "--pdf", "/dev/full", "No space left on device", {"section", "--periods", "10"}},
+        WriteFault{
+            "csvOfASectionOnFullDisk", "--csv", "/dev/full", "No space left on device", {"section", "--periods", "10"}},
+        WriteFault{"pngOfAMapOnFullDisk",
+                   "--png",
+                   "/dev/full",
+                   "No space left on device",
+                   {"map", "--x", "force-amplitude=1:1.5:2", "--y", "drive-frequency=0.6:0.7:2", "--skip-periods", "1",
+                    "--periods", "2"}}),
     [](const testing::TestParamInfo<WriteFault>& info) { return std::string(info.param.name); });
 
 TEST_F(OutputFaults, MissingFolderFailsBeforeTheRun)
@@ -349,6 +373,180 @@ TEST_F(OutputFaults, RenderNeverWritesOverItsInput)
         EXPECT_EQ(ReadFile(File("map.csv")), csv) << output;
     }
     EXPECT_EQ(Entries(), QStringList({"hard.csv", "link.csv", "map.csv"}));
+}
+
+struct EarlyRefusal {
+    const char* name;
+    QString (*prepare)(const QTemporaryDir& dir);  // makes what the run meets, returns the output's path
+    const char* reason;
+    bool asOrdinaryUser = false;
+};
+
+void PrintTo(const EarlyRefusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class RefusedBeforeTheWork : public OutputFaults, public testing::WithParamInterface<EarlyRefusal> {
+public:
+    static QString LongName(const QTemporaryDir& dir) { return dir.filePath(QString(260, QLatin1Char('b')) + ".csv"); }
+
+    // Another user's file that anyone may write, in a folder like /tmp,
+    // where only a file's owner may replace it.
+    static QString OthersFileInAStickyFolder(const QTemporaryDir& dir)
+    {
+        const QByteArray folder = QFile::encodeName(dir.filePath("shared"));
+        EXPECT_EQ(::mkdir(folder.constData(), 01777), 0);
+        EXPECT_EQ(::chmod(folder.constData(), 01777), 0);
+        EXPECT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const QString path = dir.filePath("shared/theirs.csv");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("theirs");
+        file.close();
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+        return path;
+    }
+};
+
+// What would make an output fail at its end fails at once instead, before a
+// run of two billion steps: the check promised up front holds.
+TEST_P(RefusedBeforeTheWork, WithTheReasonAndNothingTouched)
+{
+    if (GetParam().asOrdinaryUser && (geteuid() != 0 || !CanRunAsOrdinaryUser()))
+        GTEST_SKIP() << "needs root to make another user's file, and to drop to an ordinary user";
+    const QString path = GetParam().prepare(dir);
+    const QByteArray before = ReadFile(path);
+    const ToolResult result = RunTool(QStringList(kLongRun) << "--csv" << path, "C",
+                                      GetParam().asOrdinaryUser ? AsOrdinaryUser() : Wrapper{});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_TRUE(result.standardError.contains(GetParam().reason)) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+    EXPECT_EQ(ReadFile(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, RefusedBeforeTheWork,
+    testing::Values(EarlyRefusal{"nameLongerThanTheFolderTakes", RefusedBeforeTheWork::LongName, "File name too long"},
+                    EarlyRefusal{"anotherUsersFileInAStickyFolder", RefusedBeforeTheWork::OthersFileInAStickyFolder,
+                                 "only its owner may replace it", true}),
+    [](const testing::TestParamInfo<EarlyRefusal>& info) { return std::string(info.param.name); });
+
+// The names of other programs' temporary files and a user's own dot files
+// beside an output are never taken for leftovers of this tool's: only names
+// with its own mark are swept.
+TEST_F(OutputFaults, OthersFilesBesideTheOutputAreNeverRemoved)
+{
+    const QStringList others = {".plot.csv.backup", ".plot.csv.Ab12Cd", ".plot.png.tmp123", ".plot.csv.pendulum"};
+    for (const QString& name : others)
+        WriteFile(File(name), "keep");
+    const ToolResult result = RunTool({"--step-count", "100", "--csv", File("plot.csv"), "--png", File("plot.png")});
+    EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    for (const QString& name : others)
+        EXPECT_EQ(ReadFile(File(name)), "keep") << name.toStdString();
+    EXPECT_EQ(Entries().size(), others.size() + 2) << Entries().join(' ').toStdString();
+}
+
+// Runs that write one output at once each take their own temporary file
+// safely from the others' sweeps: every one of them succeeds, and the file
+// is one run's whole CSV.
+TEST_F(OutputFaults, ConcurrentWritersOfOneFileAllSucceed)
+{
+    constexpr int kRounds = 100;
+    constexpr int kWriters = 3;
+    int failures = 0;
+    for (int round = 0; round < kRounds && failures == 0; ++round) {
+        QProcess writers[kWriters];
+        for (QProcess& writer : writers)
+            StartTool(writer, {"--step-count", "3000", "--omitted-steps", "0", "--csv", File("out.csv")});
+        for (QProcess& writer : writers) {
+            ASSERT_TRUE(writer.waitForFinished(kToolTimeoutMilliseconds));
+            if (writer.exitCode() != 0) {
+                ++failures;
+                ADD_FAILURE() << "round " << round << ": " << writer.readAllStandardError().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(ReadFile(File("out.csv")).startsWith("step,x,y,omega,theta,progress\n"));
+    EXPECT_EQ(Entries(), QStringList({"out.csv"}));
+}
+
+struct SummaryFault {
+    const char* name;
+    const char* redirection;  // of the tool's standard output, in bash
+    const char* reason;
+};
+
+void PrintTo(const SummaryFault& fault, std::ostream* out) { *out << fault.name; }
+
+class UnwritableSummary : public OutputFaults, public testing::WithParamInterface<SummaryFault> {};
+
+// A summary that cannot be written is an output failure like any other:
+// status 3, and the reason on standard error.
+TEST_P(UnwritableSummary, SaysWhy)
+{
+    const Wrapper redirected = {
+        "bash", "-c",
+        QStringLiteral(R"("$0" "$@" %1; exit "${PIPESTATUS[0]}")").arg(QLatin1String(GetParam().redirection))};
+    const ToolResult result = RunTool({"section", "--periods", "5", "--png", File("s.png")}, "C", redirected);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_TRUE(
+        result.standardError.contains("cannot write the summary to standard output: " + QByteArray(GetParam().reason)))
+        << result.standardError.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, UnwritableSummary,
+                         testing::Values(SummaryFault{"closed", ">&-", "Bad file descriptor"},
+                                         SummaryFault{"fullDisk", ">/dev/full", "No space left on device"},
+                                         SummaryFault{"readerGone", "| true", "Broken pipe"}),
+                         [](const testing::TestParamInfo<SummaryFault>& info) { return std::string(info.param.name); });
+
+// A pipe is written directly, however it is named: /dev/stdout into a
+// pipe, as a CSV or as a picture.
+TEST_F(OutputFaults, APipeNamedByDevStdoutTakesTheOutput)
+{
+    for (const char* option : {"--csv", "--png"}) {
+        const Wrapper intoFile = {
+            "bash", "-c", QStringLiteral(R"("$0" "$@" | cat >'%1'; exit "${PIPESTATUS[0]}")").arg(File("piped"))};
+        const ToolResult result =
+            RunTool({"--step-count", "1000", "--omitted-steps", "0", option, "/dev/stdout"}, "C", intoFile);
+        EXPECT_EQ(result.exitCode, 0) << option << ": " << result.standardError.toStdString();
+        EXPECT_TRUE(ReadFile(File("piped")).startsWith(std::string_view(option) == "--csv" ? "step,x,y" : "\x89PNG"))
+            << option;
+    }
+}
+
+// Signals in a run's first milliseconds, as it makes its temporary files:
+// whenever one comes, nothing is left behind.
+TEST_F(OutputFaults, EarlySignalsLeaveNoTemporaryFile)
+{
+    for (int microseconds = 0; microseconds <= 30000; microseconds += 500) {
+        QProcess process;
+        StartTool(process, QStringList(kLongRun) << "--csv" << File("plot.csv") << "--png" << File("plot.png"));
+        ASSERT_TRUE(process.waitForStarted());
+        ::usleep(static_cast<useconds_t>(microseconds));
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        ASSERT_EQ(Temporaries(), QStringList()) << "after " << microseconds << " us";
+    }
+}
+
+// Ctrl+C in a map of one cell of three million periods ends the tool at
+// once, with nothing left behind, as in a plain run.
+TEST_F(OutputFaults, AnInterruptStopsALongCellAtOnce)
+{
+    QProcess process;
+    StartTool(process, {"map", "--x", "force-amplitude=1.5:1.5:1", "--y", "quality-factor=2:2:1", "--skip-periods", "0",
+                        "--periods", "3000000", "--csv", File("map.csv")});
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(1000);
+    ASSERT_EQ(process.state(), QProcess::Running);
+    QElapsedTimer stopping;
+    stopping.start();
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    RecordProperty("stop_milliseconds", static_cast<int>(stopping.elapsed()));
+    EXPECT_LT(stopping.elapsed(), 30000);
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(Entries(), QStringList());
 }
 
 }  // namespace

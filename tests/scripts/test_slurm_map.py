@@ -3,7 +3,9 @@ no cluster answers: a clear refusal, and the output folder as it was."""
 
 import os
 import pathlib
+import shutil
 import subprocess
+import tempfile
 
 import pytest
 
@@ -16,11 +18,25 @@ echo "$(basename "$0"): fatal: Could not establish a configuration source" >&2
 exit 1
 """
 ANSWERS = "#!/bin/sh\necho test\n"
+# pendulum-plot as far as slurm-map asks it: map's help names --shard,
+# lyapunov's does not, and anything else is not a command.
+PLOT = """#!/bin/sh
+case "$1" in
+map) echo "  --shard K/N  only the K-th of N equal blocks" ;;
+lyapunov) echo "  --periods N" ;;
+*) exit 2 ;;
+esac
+"""
 
 
 def fake_slurm(folder, sinfo):
     folder.mkdir()
-    for name, script in (("sinfo", sinfo), ("sbatch", UNCONFIGURED), ("scancel", ANSWERS)):
+    for name, script in (
+        ("sinfo", sinfo),
+        ("sbatch", UNCONFIGURED),
+        ("scancel", ANSWERS),
+        ("pendulum-plot", PLOT),
+    ):
         (folder / name).write_text(script)
         (folder / name).chmod(0o755)
     return folder
@@ -43,7 +59,14 @@ def test_a_failed_submission_leaves_nothing_behind(tmp_path, sinfo, message, exi
     if existing:
         outdir.mkdir()
     environment = dict(os.environ, PATH=f"{bin_folder}:{os.environ['PATH']}")
-    arguments = [str(SLURM_MAP), "--pendulum-plot", "/bin/true", str(outdir), "--", "map"]
+    arguments = [
+        str(SLURM_MAP),
+        "--pendulum-plot",
+        str(bin_folder / "pendulum-plot"),
+        str(outdir),
+        "--",
+        "map",
+    ]
     for _ in range(2):  # and a second try meets the same folder
         result = subprocess.run(arguments, env=environment, capture_output=True, text=True)
         assert result.returncode != 0
@@ -52,3 +75,56 @@ def test_a_failed_submission_leaves_nothing_behind(tmp_path, sinfo, message, exi
         assert outdir.exists() == existing
         if existing:
             assert list(outdir.iterdir()) == []
+
+
+@pytest.mark.parametrize(
+    "subcommand, outdir_mode, message",
+    [
+        # a command without shards, a typo, and no command at all
+        ("lyapunov", 0o755, "'lyapunov' is not a pendulum-plot command that computes in shards"),
+        ("mpa", 0o755, "'mpa' is not a pendulum-plot command that computes in shards"),
+        ("--x", 0o755, "'--x' is not a pendulum-plot command that computes in shards"),
+        # a folder the user may not write
+        ("map", 0o555, "cannot write into"),
+    ],
+    ids=["commandWithoutShards", "misspeltCommand", "optionForCommand", "readOnlyFolder"],
+)
+def test_what_would_fail_in_every_task_is_refused_before_submitting(
+    tmp_path, subcommand, outdir_mode, message
+):
+    # Root may write any folder: the read-only one is tried as nobody, from
+    # a folder that nobody may enter.
+    as_nobody = outdir_mode == 0o555 and os.geteuid() == 0
+    base = pathlib.Path(tempfile.mkdtemp(dir="/tmp")) if as_nobody else tmp_path
+    try:
+        base.chmod(0o755)
+        bin_folder = fake_slurm(base / "bin", ANSWERS)
+        outdir = base / "out"
+        outdir.mkdir()
+        outdir.chmod(outdir_mode)
+        environment = dict(os.environ, PATH=f"{bin_folder}:{os.environ['PATH']}")
+        arguments = [
+            str(SLURM_MAP),
+            "--pendulum-plot",
+            str(bin_folder / "pendulum-plot"),
+            str(outdir),
+            "--",
+            subcommand,
+        ]
+        if as_nobody:
+            arguments = [
+                "setpriv",
+                "--reuid=65534",
+                "--regid=65534",
+                "--clear-groups",
+                "--",
+                *arguments,
+            ]
+        result = subprocess.run(arguments, env=environment, capture_output=True, text=True)
+        assert result.returncode == 2
+        assert message in result.stderr
+        assert "line " not in result.stderr  # no word of bash's own
+        assert list(outdir.iterdir()) == []
+    finally:
+        if as_nobody:
+            shutil.rmtree(base)

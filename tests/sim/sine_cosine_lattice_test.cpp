@@ -334,9 +334,11 @@ TEST(SineCosineLatticeTest, EveryDoubleNearAMultipleOfPiOver1024)
     EXPECT_GT(atNodes, 1000);
     EXPECT_GT(halfway, 1000);
     EXPECT_GT(atQuarterTurns, 0);
-    // The exact path's 640 bits of 2/pi rest on this: no double below 2^63
-    // comes within 2^-62 rad of a multiple of pi/2 (docs/sine-cosine.md).
-    EXPECT_GT(closestToQuarterTurn, -62);
+    // The exact path's error bounds rest on this: no double below 2^63 comes
+    // within 2^-60.49 rad of a multiple of pi/2 (docs/sine-cosine.md,
+    // section 7), and one comes as close as 2^-60.487.
+    EXPECT_GT(closestToQuarterTurn, -60.49);
+    EXPECT_LT(closestToQuarterTurn, -60.48);
     RecordProperty("hits", static_cast<int>(hits.size()));
     RecordProperty("closest_to_a_quarter_turn_log2", std::to_string(closestToQuarterTurn));
 }

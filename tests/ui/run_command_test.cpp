@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "plot/plot_area_image.h"
+#include "run/run_simulation.h"
 #include "ui/application.h"
 #include "ui/readoutedit.h"
 #include "ui/tform1.h"
@@ -333,6 +334,99 @@ private slots:
         QCOMPARE(Progress(), 100);
         QCoreApplication::processEvents();
         QCOMPARE(BlackPixels(), 0);  // and then the click cleared it
+    }
+
+    // A click as the window system delivers it: to the window, at a point
+    // of its client area, not to a widget.
+    void ClickInWindow(const char* name)
+    {
+        QWidget* const button = form_->findChild<QPushButton*>(QLatin1String(name));
+        const QPoint centre = button->mapTo(form_.get(), button->rect().center());
+        QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    // Clicks that wait behind a run take effect after it, in their order,
+    // each as it would have alone: "Run" then "Exit" runs again and then
+    // ends the program; "Clear" then "Run" clears and runs again.
+    void clicksDuringARunTakeEffectInTheirOrder_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<bool>("pointsAfter");
+        QTest::newRow("runThenExit") << QStringList{"Button3", "Button4"} << 2 << true << true;
+        QTest::newRow("clearThenRun") << QStringList{"Button5", "Button3"} << 2 << false << true;
+        QTest::newRow("runThenClear") << QStringList{"Button3", "Button5"} << 2 << false << false;
+        QTest::newRow("runTwice") << QStringList{"Button3", "Button3"} << 3 << false << true;
+    }
+    void clicksDuringARunTakeEffectInTheirOrder()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(int, runs);
+        QFETCH(bool, quits);
+        QFETCH(bool, pointsAfter);
+        SetField("Edit6", QStringLiteral("3000000"));
+        int started = 0;
+        form_->SetRunCommand([&](TForm1& window) {
+            // The clicks come while the first run draws, through the window
+            // system, as a user's would.
+            if (started++ == 0) {
+                QTimer::singleShot(0, this, [&] {
+                    for (const QString& name : clicks)
+                        ClickInWindow(name.toLatin1().constData());
+                });
+            }
+            RunSimulation(window);
+        });
+        // Once every run has ended and the window has been idle a while
+        // without quitting, the program would go on: the test ends it.
+        constexpr int kWentOn = 42;
+        QTimer idle;
+        QObject::connect(&idle, &QTimer::timeout, this, [&] {
+            if (started >= runs && QGuiApplication::overrideCursor() == nullptr)
+                QCoreApplication::exit(kWentOn);
+        });
+        QTimer::singleShot(0, this, [&] {
+            ClickInWindow("Button3");
+            idle.start(1000);
+        });
+        QTimer::singleShot(120000, [] { QCoreApplication::exit(99); });  // a hang guard
+        const int status = QCoreApplication::exec();
+        QCOMPARE(started, runs);
+        QCOMPARE(status, quits ? 0 : kWentOn);
+        QVERIFY(boxes_.isEmpty());
+        QCOMPARE(BlackPixels() > 0, pointsAfter);
+    }
+
+    // Keys typed during a run, through the window system to the focused
+    // field, reach it after the run, in their order; the run read the text
+    // it started with.
+    void keysDuringARunReachTheFieldAfterIt()
+    {
+        QLineEdit* const steps = form_->findChild<QLineEdit*>(QStringLiteral("Edit6"));
+        steps->setText(QStringLiteral("3000000"));
+        steps->setFocus();
+        steps->end(false);
+        int runs = 0;
+        QString read;
+        form_->SetRunCommand([&](TForm1& window) {
+            if (runs++ == 0) {
+                QTimer::singleShot(0, this, [this] {
+                    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_4})
+                        QTest::keyClick(form_->windowHandle(), key);
+                });
+            }
+            read = steps->text();
+            RunSimulation(window);
+        });
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        steps->setFocus();
+        QMetaObject::invokeMethod(form_.get(), &TForm1::Button3Click);
+        QCOMPARE(runs, 1);
+        QCOMPARE(read, QStringLiteral("3000000"));
+        QCoreApplication::processEvents();
+        QCOMPARE(steps->text(), QStringLiteral("3000004"));
     }
 
     // The close box during a run stops it and ends the program with exit

@@ -37,6 +37,12 @@ inline constexpr double kMaxStudySteps = 0x1p40;
 // a drive period not shorter than one exact step. Throws StudyRequestError.
 void CheckStudyLength(double driveFrequency, std::int64_t periods, const Integrator& integrator);
 
+// The period detection's tolerance: above 0, where no two points are the
+// same, up to 1, beyond which it no longer tells attractors apart (theta
+// differs by at most pi). Throws StudyRequestError.
+inline constexpr double kMaxPeriodTolerance = 1;
+void CheckPeriodTolerance(double tolerance);
+
 // The shortest text that reads back as the same double, as the CSV and JSON
 // outputs write numbers.
 std::string ShortestText(double value);
