@@ -133,6 +133,7 @@ py::dict Section(const py::sequence& fields, const std::string& separator, const
         section.control = pacer.Control();
         const std::int64_t total = skipPeriods + periods;
         CheckStudyLength(parameters.driveFrequency, total, common.integrator);
+        pacer.Report(0, total);
         RunSectionStudy(
             parameters, section, common.integrator, MakePendulumState(parameters),
             [&](const SectionPoint& point) { points.push_back(point); },
@@ -155,6 +156,7 @@ py::dict Lyapunov(const py::sequence& fields, const std::string& separator, cons
     StudyOutcome outcome = RunStudy(common, [&](const RunParameters& parameters, Pacer& pacer) {
         options.control = pacer.Control();
         CheckStudyLength(parameters.driveFrequency, skipPeriods + periods, common.integrator);
+        pacer.Report(0, periods);
         RunLyapunovStudy(parameters, options, common.integrator, [&](const LyapunovEstimate& estimate) {
             estimates.push_back(estimate);
             pacer.Report(estimate.period, periods);
@@ -214,6 +216,7 @@ py::dict Sweep(const py::sequence& fields, const std::string& separator, const s
                           CheckSweepRequest(request);
                           const IndexRange block = ShardOf(range.count, shard, shards);
                           const std::int64_t total = block.end - block.begin;
+                          pacer.Report(0, total);
                           summary = RunSweep(request, [&](SweepValueResult&& value) {
                               // Rows made by emplace_back() are value-initialised, their padding
                               // zero, so that equal results are equal bytes.
@@ -285,6 +288,7 @@ py::dict Grid(const std::string& kind, const py::sequence& fields, const std::st
                           CheckGridRequest(request);
                           const IndexRange rows = ShardOf(request.y.count, shard, shards);
                           const std::int64_t total = (rows.end - rows.begin) * request.x.count;
+                          pacer.Report(0, total);
                           summary = RunGrid(request, [&](const GridCell& cell) {
                               const CellOutcome& outcome = cell.outcome;
                               cells.push_back({cell.iy, cell.ix, cell.x, cell.y, outcome.cycle, outcome.winding,

@@ -396,7 +396,7 @@ public:
         EXPECT_EQ(::mkdir(folder.constData(), 01777), 0);
         EXPECT_EQ(::chmod(folder.constData(), 01777), 0);
         EXPECT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-        const QString path = dir.filePath("shared/theirs.csv");
+        QString path = dir.filePath("shared/theirs.csv");
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("theirs");

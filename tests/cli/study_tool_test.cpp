@@ -304,6 +304,26 @@ TEST_F(StudyTool, UsageErrorsAndRunFailures)
     }
 }
 
+// A section phase too large to reduce within a turn fails each run that
+// meets it, alike on every integrator: a sweep's values all fail (status
+// 1), a map's cells are all failed cells (status 0), a section fails.
+TEST_F(StudyTool, APhaseBeyondReductionFailsEachRunOnEveryIntegrator)
+{
+    for (const char* integrator : {"exact", "rk4", "adaptive"}) {
+        const QStringList phase = {"--integrator", integrator, "--phase", "1e20", "--periods", "3"};
+        const ToolResult sweep = RunTool(QStringList{"sweep", "--sweep", "force-amplitude=1:1.1:0.1"} + phase);
+        EXPECT_EQ(sweep.exitCode, 1) << integrator;
+        EXPECT_EQ(sweep.Summary()["failed"].toInt(), 2) << integrator << sweep.standardOutput.toStdString();
+        const ToolResult map =
+            RunTool(QStringList{"map", "--x", "force-amplitude=1:1.1:2", "--y", "drive-frequency=0.6:0.7:2"} + phase);
+        EXPECT_EQ(map.exitCode, 0) << integrator;
+        EXPECT_EQ(map.Summary()["cycles"].toObject()["-1"].toInt(), 4) << integrator;
+        const ToolResult section = RunTool(QStringList{"section"} + phase);
+        EXPECT_EQ(section.exitCode, 1) << integrator;
+        EXPECT_EQ(section.Summary()["error"].toString(), "Invalid floating point operation.") << integrator;
+    }
+}
+
 TEST_F(StudyTool, JobsAreCappedToWhatHelps)
 {
     const ToolResult result = RunTool(QStringList{"sweep"} + kClassic << "--sweep"

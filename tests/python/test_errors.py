@@ -228,6 +228,22 @@ BAD_ARGUMENTS = {
         ValueError,
         "last not below its first",
     ),
+    # a chaotic cell's exponent that would run without end
+    "an endless exponent in a map": (
+        _call("map", ("force_amplitude", 1.5, 1.5, 1), ("quality_factor", 2, 2, 1), lyapunov=2**31 - 1),
+        ValueError,
+        "more than 2^40",
+    ),
+    "a period tolerance of nothing": (
+        _call("section", period_tolerance=0),
+        ValueError,
+        "a period tolerance needs a number above 0 up to 1",
+    ),
+    "a period tolerance that takes every point for every other": (
+        _call("sweep", "force_amplitude", 1, 1.1, 0.1, period_tolerance=1e308),
+        ValueError,
+        "a period tolerance needs a number above 0 up to 1",
+    ),
 }
 
 

@@ -29,6 +29,15 @@ esac
 """
 
 
+def slurm_map(bin_folder, outdir, subcommand, wrapper=()):
+    """slurm-map with the stand-ins of bin_folder first on PATH, its
+    pendulum-plot the stand-in's."""
+    environment = dict(os.environ, PATH=f"{bin_folder}:{os.environ['PATH']}")
+    plot = str(bin_folder / "pendulum-plot")
+    arguments = [*wrapper, str(SLURM_MAP), "--pendulum-plot", plot, str(outdir), "--", subcommand]
+    return subprocess.run(arguments, env=environment, capture_output=True, text=True)
+
+
 def fake_slurm(folder, sinfo):
     folder.mkdir()
     for name, script in (
@@ -58,17 +67,8 @@ def test_a_failed_submission_leaves_nothing_behind(tmp_path, sinfo, message, exi
     outdir = tmp_path / "out"
     if existing:
         outdir.mkdir()
-    environment = dict(os.environ, PATH=f"{bin_folder}:{os.environ['PATH']}")
-    arguments = [
-        str(SLURM_MAP),
-        "--pendulum-plot",
-        str(bin_folder / "pendulum-plot"),
-        str(outdir),
-        "--",
-        "map",
-    ]
     for _ in range(2):  # and a second try meets the same folder
-        result = subprocess.run(arguments, env=environment, capture_output=True, text=True)
+        result = slurm_map(bin_folder, outdir, "map")
         assert result.returncode != 0
         assert message in result.stderr
         assert "is not empty" not in result.stderr
@@ -102,25 +102,12 @@ def test_what_would_fail_in_every_task_is_refused_before_submitting(
         outdir = base / "out"
         outdir.mkdir()
         outdir.chmod(outdir_mode)
-        environment = dict(os.environ, PATH=f"{bin_folder}:{os.environ['PATH']}")
-        arguments = [
-            str(SLURM_MAP),
-            "--pendulum-plot",
-            str(bin_folder / "pendulum-plot"),
-            str(outdir),
-            "--",
-            subcommand,
-        ]
-        if as_nobody:
-            arguments = [
-                "setpriv",
-                "--reuid=65534",
-                "--regid=65534",
-                "--clear-groups",
-                "--",
-                *arguments,
-            ]
-        result = subprocess.run(arguments, env=environment, capture_output=True, text=True)
+        wrapper = (
+            ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"]
+            if as_nobody
+            else []
+        )
+        result = slurm_map(bin_folder, outdir, subcommand, wrapper)
         assert result.returncode == 2
         assert message in result.stderr
         assert "line " not in result.stderr  # no word of bash's own

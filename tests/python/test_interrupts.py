@@ -1,0 +1,138 @@
+"""Ctrl+C and progress reach every computation while it computes: inside a
+cell of a map, a value of a sweep, a drive period of any length, on every
+integrator, not only between them.
+
+Each case starts work that would take minutes, sends SIGINT after a short
+while and measures how long the computation takes to stop. The bound
+asserted is generous, for a loaded machine; the figures go to the output
+(pytest -s shows them), and are a twentieth of a second or less here."""
+
+from __future__ import annotations
+
+import os
+import signal
+import threading
+import time
+from pathlib import Path
+
+import pytest
+
+import pendulum
+
+# Every call below would take minutes to end by itself.
+LONG = 3_000_000
+INTEGRATORS = ("exact", "rk4", "adaptive")
+CALLS = {
+    "run": lambda integrator: pendulum.run(step_count=2**31 - 1, keep_samples=False),
+    "section": lambda integrator: pendulum.section(integrator=integrator, periods=LONG),
+    "lyapunov": lambda integrator: pendulum.lyapunov(integrator=integrator, periods=LONG),
+    "sweep": lambda integrator: pendulum.sweep(
+        "force_amplitude", 1.5, 1.6, 0.1, integrator=integrator, periods=LONG
+    ),
+    # one cell alone: the stop must come from inside it
+    "map": lambda integrator: pendulum.map(
+        ("force_amplitude", 1.5, 1.5, 1),
+        ("quality_factor", 2, 2, 1),
+        integrator=integrator,
+        skip_periods=0,
+        periods=LONG,
+        jobs=1,
+    ),
+    # cells on every core, each long
+    "basin": lambda integrator: pendulum.basin(
+        x=("start_theta", 0, 1, 2), y=("start_omega", 0, 1, 2), integrator=integrator, periods=LONG
+    ),
+    # a chaotic cell's exponent, after a short section
+    "map with exponents": lambda integrator: pendulum.map(
+        ("force_amplitude", 1.5, 1.5, 1),
+        ("quality_factor", 2, 2, 1),
+        integrator=integrator,
+        skip_periods=0,
+        periods=1,
+        lyapunov=LONG,
+    ),
+}
+# The run has one integrator, the window's.
+CASES = [
+    (name, integrator)
+    for name in CALLS
+    for integrator in (INTEGRATORS if name != "run" else ("exact",))
+]
+FIGURES: dict[str, float] = {}
+
+
+@pytest.mark.parametrize(
+    "name, integrator", CASES, ids=[f"{name}-{integrator}" for name, integrator in CASES]
+)
+def test_ctrl_c_stops_a_long_computation_from_inside(name, integrator):
+    signalled = []
+
+    def interrupt():
+        signalled.append(time.monotonic())
+        os.kill(os.getpid(), signal.SIGINT)
+
+    timer = threading.Timer(0.5, interrupt)
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            CALLS[name](integrator)
+        stopped = time.monotonic()
+    finally:
+        timer.cancel()
+    figure = stopped - signalled[0]
+    FIGURES[f"{name}, {integrator}"] = figure
+    print(f"\n{name} ({integrator}) stopped {figure * 1000:.0f} ms after Ctrl+C")
+    assert figure < 5
+
+
+def test_progress_comes_while_a_single_long_cell_computes():
+    """A map of one cell still calls progress every quarter of a second while
+    the cell computes: a bar moves, and its callback can stop the work."""
+    calls = []
+
+    class Enough(Exception):
+        pass
+
+    def progress(done, total):
+        calls.append((time.monotonic(), done, total))
+        if len(calls) == 3:
+            raise Enough
+
+    start = time.monotonic()
+    with pytest.raises(Enough):
+        pendulum.map(
+            ("force_amplitude", 1.5, 1.5, 1),
+            ("quality_factor", 2, 2, 1),
+            skip_periods=0,
+            periods=LONG,
+            jobs=1,
+            progress=progress,
+        )
+    assert [(done, total) for _, done, total in calls] == [(0, 1)] * 3
+    # four a second at the most
+    assert all(later - earlier >= 0.2 for (earlier, _, _), (later, _, _) in zip(calls, calls[1:]))
+    assert calls[-1][0] - start < 30
+
+
+@pytest.mark.skipif(not Path("/proc/self/status").exists(), reason="needs /proc")
+def test_periods_of_millions_of_steps_take_no_more_memory():
+    """The drive's cosines of a period are kept only while they take a few
+    megabytes: a map of 16 cells at five million steps a period once took
+    1.3 GB, and a period of 2^31 - 1 steps could not start at all."""
+
+    def peak():
+        status = Path("/proc/self/status").read_text()
+        return (
+            int(next(line for line in status.splitlines() if line.startswith("VmHWM:")).split()[1])
+            * 1024
+        )
+
+    before = peak()
+    pendulum.map(
+        ("force_amplitude", 1, 1.5, 4),
+        ("drive_frequency", 0.6, 0.7, 4),
+        steps_per_period=5_000_000,
+        skip_periods=0,
+        periods=1,
+    )
+    assert peak() - before < 100 * 2**20
