@@ -2,7 +2,7 @@
 // and what a drive period costs: the periodic attractors at A = 1.35, 1.45
 // and 1.47 (q = 2, f = 2/3, start (1, 1)), each point compared with the
 // nearest point of a Dormand-Prince reference at tolerance 1e-13. Prints a
-// Markdown table, the one in the README.
+// Markdown table, the one in docs/pendulum-plot.md.
 #include <chrono>
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 """The Python module's speed against pendulum-plot's on the same work:
-the default run and the 500-value bifurcation sweep of the README.
+the default run and the 500-value bifurcation sweep of docs/pendulum-plot.md.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_speed.py [build/cli/pendulum-plot]
 

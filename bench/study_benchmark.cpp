@@ -1,7 +1,7 @@
 // The study commands' speed on each integrator: a section of 200 + 200 drive
-// periods, and the README's bifurcation diagram (500 amplitudes, 200 + 200
-// periods each) as `pendulum-plot sweep` runs it, on one thread and on
-// every core.
+// periods, and the bifurcation diagram of docs/pendulum-plot.md (500
+// amplitudes, 200 + 200 periods each) as `pendulum-plot sweep` runs it, on
+// one thread and on every core.
 #include <benchmark/benchmark.h>
 
 #include "bench/classic_pendulum.h"
