@@ -6,8 +6,8 @@
 #include <QGuiApplication>
 
 #include "bench/core_run.h"
-#include "cli/headless_window.h"
-#include "run/run_simulation.h"
+#include "pendulum/cli/headless_window.h"
+#include "pendulum/run/run_simulation.h"
 
 namespace pendulum {
 namespace {
@@ -27,7 +27,7 @@ void BM_HeadlessDefaultRun(benchmark::State& state)
     for (auto _ : state) {
         HeadlessWindow window(DefaultFieldTexts(), ".");
         RunRecord record;
-        RunSimulation(window, &record);
+        RunSimulation(window, &record, HeadlessWindow::RunOptionsFor());
         benchmark::DoNotOptimize(record.sampledCount);
     }
 }

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "bench/core_run.h"
-#include "ui/application.h"
-#include "ui/tform1.h"
+#include "pendulum/ui/application.h"
+#include "pendulum/ui/tform1.h"
 
 namespace pendulum {
 namespace {

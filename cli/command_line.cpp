@@ -1,9 +1,9 @@
-#include "cli/command_line.h"
+#include "pendulum/cli/command_line.h"
 
 #include <charconv>
 #include <string>
 
-#include "cli/command_table.h"
+#include "pendulum/cli/command_table.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/text_conversion.h"

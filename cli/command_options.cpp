@@ -1,4 +1,4 @@
-#include "cli/command_options.h"
+#include "pendulum/cli/command_options.h"
 
 #include <charconv>
 #include <string>

@@ -1,4 +1,4 @@
-#include "cli/command_outputs.h"
+#include "pendulum/cli/command_outputs.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,10 +7,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cli/exit_status.h"
-#include "cli/figure_formats.h"
-#include "cli/standard_streams.h"
-#include "cli/terminal_text.h"
+#include "pendulum/cli/exit_status.h"
+#include "pendulum/cli/figure_formats.h"
+#include "pendulum/cli/standard_streams.h"
+#include "pendulum/cli/terminal_text.h"
 
 namespace pendulum {
 

@@ -1,4 +1,4 @@
-#include "cli/command_table.h"
+#include "pendulum/cli/command_table.h"
 
 namespace pendulum {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/command_line.h"
-#include "cli/command_table.h"
+#include "pendulum/cli/command_line.h"
+#include "pendulum/cli/command_table.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum_version.h"
 

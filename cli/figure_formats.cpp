@@ -1,4 +1,4 @@
-#include "cli/figure_formats.h"
+#include "pendulum/cli/figure_formats.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -10,7 +10,7 @@
 
 #include <new>
 
-#include "plot/to_qt.h"
+#include "pendulum/qt/to_qt.h"
 
 namespace pendulum {
 namespace {

@@ -4,11 +4,11 @@
 #include <map>
 #include <optional>
 
-#include "cli/command_options.h"
-#include "cli/command_table.h"
-#include "cli/grid_figure.h"
-#include "cli/json_text.h"
-#include "cli/study_command.h"
+#include "pendulum/cli/command_options.h"
+#include "pendulum/cli/command_table.h"
+#include "pendulum/cli/grid_figure.h"
+#include "pendulum/cli/json_text.h"
+#include "pendulum/cli/study_command.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/study/grid.h"
 #include "pendulum/study/study_request.h"

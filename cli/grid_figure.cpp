@@ -1,15 +1,15 @@
-#include "cli/grid_figure.h"
+#include "pendulum/cli/grid_figure.h"
 
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "cli/command_line.h"
-#include "cli/terminal_text.h"
+#include "pendulum/cli/command_line.h"
+#include "pendulum/cli/terminal_text.h"
+#include "pendulum/run/csv_rows.h"
 #include "pendulum/sim/text_conversion.h"
 #include "pendulum/study/period_detection.h"
 #include "pendulum/study/study_request.h"
-#include "run/csv_rows.h"
 
 namespace pendulum {
 namespace {

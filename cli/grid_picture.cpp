@@ -1,4 +1,4 @@
-#include "cli/grid_picture.h"
+#include "pendulum/cli/grid_picture.h"
 
 #include <QImage>
 
@@ -8,9 +8,9 @@
 #include <new>
 #include <numbers>
 
-#include "cli/plot_axis.h"
+#include "pendulum/cli/plot_axis.h"
+#include "pendulum/qt/to_qt.h"
 #include "pendulum/sim/run_fields.h"
-#include "plot/to_qt.h"
 
 namespace pendulum {
 namespace {

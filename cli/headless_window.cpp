@@ -1,9 +1,9 @@
-#include "cli/headless_window.h"
+#include "pendulum/cli/headless_window.h"
 
 #include <utility>
 
-#include "plot/window_layout.h"
-#include "run/real_to_text.h"
+#include "pendulum/app/window_layout.h"
+#include "pendulum/run/real_to_text.h"
 
 namespace pendulum {
 

@@ -1,11 +1,11 @@
-#include "cli/json_text.h"
+#include "pendulum/cli/json_text.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-#include "cli/utf8.h"
+#include "pendulum/cli/utf8.h"
 
 namespace pendulum {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.h"
-#include "cli/command_table.h"
-#include "cli/exit_status.h"
-#include "cli/standard_streams.h"
-#include "cli/temporary_file.h"
-#include "cli/terminal_text.h"
+#include "pendulum/cli/command_line.h"
+#include "pendulum/cli/command_table.h"
+#include "pendulum/cli/exit_status.h"
+#include "pendulum/cli/standard_streams.h"
+#include "pendulum/cli/temporary_file.h"
+#include "pendulum/cli/terminal_text.h"
 #include "pendulum_version.h"
 
 namespace pendulum {

@@ -1,4 +1,4 @@
-#include "cli/output_file.h"
+#include "pendulum/cli/output_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,8 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "cli/standard_streams.h"
-#include "cli/temporary_file.h"
+#include "pendulum/cli/standard_streams.h"
+#include "pendulum/cli/temporary_file.h"
 
 namespace pendulum {
 namespace {

@@ -6,18 +6,18 @@
 #include <optional>
 #include <string>
 
-#include "cli/command_options.h"
-#include "cli/command_outputs.h"
-#include "cli/command_table.h"
-#include "cli/exit_status.h"
-#include "cli/headless_window.h"
-#include "cli/json_text.h"
-#include "cli/terminal_progress.h"
+#include "pendulum/cli/command_options.h"
+#include "pendulum/cli/command_outputs.h"
+#include "pendulum/cli/command_table.h"
+#include "pendulum/cli/exit_status.h"
+#include "pendulum/cli/headless_window.h"
+#include "pendulum/cli/json_text.h"
+#include "pendulum/cli/terminal_progress.h"
+#include "pendulum/qt/plot_area_image.h"
+#include "pendulum/run/csv_rows.h"
+#include "pendulum/run/error_box_text.h"
+#include "pendulum/run/run_simulation.h"
 #include "pendulum/sim/run_errors.h"
-#include "plot/plot_area_image.h"
-#include "run/csv_rows.h"
-#include "run/error_box_text.h"
-#include "run/run_simulation.h"
 
 namespace pendulum {
 namespace {
@@ -86,7 +86,7 @@ int Run(const CommandArguments& arguments)
     try {
         if (outputs.Csv())
             outputs.Csv()->Write(kCsvHeader);
-        RunSimulation(window, &record);
+        RunSimulation(window, &record, HeadlessWindow::RunOptionsFor());
     } catch (const RunError& failure) {
         end.runError = ErrorBoxText(failure.Message());
     } catch (const OutputFailure& failure) {

@@ -1,4 +1,4 @@
-#include "cli/point_cloud.h"
+#include "pendulum/cli/point_cloud.h"
 
 #include <algorithm>
 #include <cmath>

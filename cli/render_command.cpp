@@ -4,12 +4,12 @@
 
 #include <optional>
 
-#include "cli/command_options.h"
-#include "cli/command_outputs.h"
-#include "cli/command_table.h"
-#include "cli/exit_status.h"
-#include "cli/grid_figure.h"
-#include "cli/terminal_text.h"
+#include "pendulum/cli/command_options.h"
+#include "pendulum/cli/command_outputs.h"
+#include "pendulum/cli/command_table.h"
+#include "pendulum/cli/exit_status.h"
+#include "pendulum/cli/grid_figure.h"
+#include "pendulum/cli/terminal_text.h"
 
 namespace pendulum {
 namespace {

@@ -1,10 +1,10 @@
 // "pendulum-plot section": a stroboscopic Poincare section.
-#include "cli/command_options.h"
-#include "cli/command_table.h"
-#include "cli/study_command.h"
+#include "pendulum/cli/command_options.h"
+#include "pendulum/cli/command_table.h"
+#include "pendulum/cli/study_command.h"
+#include "pendulum/run/error_box_text.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/study/study_request.h"
-#include "run/error_box_text.h"
 
 namespace pendulum {
 namespace {

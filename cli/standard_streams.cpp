@@ -1,4 +1,4 @@
-#include "cli/standard_streams.h"
+#include "pendulum/cli/standard_streams.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,18 +1,18 @@
-#include "cli/study_command.h"
+#include "pendulum/cli/study_command.h"
 
 #include <chrono>
 #include <cstdio>
 #include <limits>
 
-#include "cli/command_outputs.h"
-#include "cli/exit_status.h"
-#include "cli/json_text.h"
-#include "cli/terminal_text.h"
+#include "pendulum/cli/command_outputs.h"
+#include "pendulum/cli/exit_status.h"
+#include "pendulum/cli/json_text.h"
+#include "pendulum/cli/terminal_text.h"
+#include "pendulum/run/csv_rows.h"
+#include "pendulum/run/error_box_text.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/study/study_request.h"
-#include "run/csv_rows.h"
-#include "run/error_box_text.h"
 
 namespace pendulum {
 namespace {

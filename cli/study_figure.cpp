@@ -1,4 +1,4 @@
-#include "cli/study_figure.h"
+#include "pendulum/cli/study_figure.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -13,8 +13,8 @@
 #include <optional>
 #include <unordered_set>
 
+#include "pendulum/qt/to_qt.h"
 #include "pendulum/sim/run_fields.h"
-#include "plot/to_qt.h"
 
 namespace pendulum {
 namespace {

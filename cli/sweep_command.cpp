@@ -5,14 +5,14 @@
 #include <limits>
 #include <vector>
 
-#include "cli/command_options.h"
-#include "cli/command_table.h"
-#include "cli/json_text.h"
-#include "cli/study_command.h"
+#include "pendulum/cli/command_options.h"
+#include "pendulum/cli/command_table.h"
+#include "pendulum/cli/json_text.h"
+#include "pendulum/cli/study_command.h"
+#include "pendulum/run/csv_rows.h"
+#include "pendulum/run/error_box_text.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/study/study_request.h"
-#include "run/csv_rows.h"
-#include "run/error_box_text.h"
 
 namespace pendulum {
 namespace {

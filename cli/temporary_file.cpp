@@ -1,4 +1,4 @@
-#include "cli/temporary_file.h"
+#include "pendulum/cli/temporary_file.h"
 
 #include <array>
 #include <atomic>

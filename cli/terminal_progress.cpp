@@ -1,4 +1,4 @@
-#include "cli/terminal_progress.h"
+#include "pendulum/cli/terminal_progress.h"
 
 #include <algorithm>
 #include <string>

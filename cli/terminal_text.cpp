@@ -1,9 +1,9 @@
-#include "cli/terminal_text.h"
+#include "pendulum/cli/terminal_text.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/utf8.h"
+#include "pendulum/cli/utf8.h"
 
 namespace pendulum {
 

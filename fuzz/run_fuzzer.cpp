@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "fuzz/check.h"
+#include "pendulum/plot/plot_canvas.h"
+#include "pendulum/plot/plot_frame.h"
+#include "pendulum/run/run_simulation.h"
 #include "pendulum/sim/text_conversion.h"
-#include "plot/plot_canvas.h"
-#include "plot/plot_frame.h"
-#include "run/run_simulation.h"
 
 namespace {
 

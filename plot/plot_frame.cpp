@@ -1,4 +1,4 @@
-#include "plot/plot_frame.h"
+#include "pendulum/plot/plot_frame.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "python/bindings.h"
+#include "bindings.h"
 
+#include "pendulum/run/error_box_text.h"
 #include "pendulum/sim/run_fields.h"
-#include "run/error_box_text.h"
 
 namespace pendulum::python {
 

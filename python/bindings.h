@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "pacer.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_parameters.h"
 #include "pendulum/study/integrator.h"
-#include "python/pacer.h"
 
 namespace pendulum::python {
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bindings.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/text_conversion.h"
 #include "pendulum/study/grid.h"
@@ -13,7 +14,6 @@
 #include "pendulum/study/period_detection.h"
 #include "pendulum/study/section.h"
 #include "pendulum/study/study_request.h"
-#include "python/bindings.h"
 
 namespace pendulum::python {
 namespace {

@@ -1,4 +1,4 @@
-#include "python/pacer.h"
+#include "pacer.h"
 
 #include <stdexcept>
 #include <utility>

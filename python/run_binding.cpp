@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "bindings.h"
+#include "pendulum/plot/null_canvas.h"
+#include "pendulum/run/real_to_text.h"
+#include "pendulum/run/run_simulation.h"
 #include "pendulum/sim/run_fields.h"
-#include "plot/null_canvas.h"
-#include "python/bindings.h"
-#include "run/real_to_text.h"
-#include "run/run_simulation.h"
 
 namespace pendulum::python {
 
@@ -36,7 +36,6 @@ public:
     std::string DecimalSeparator() const override { return separator_; }
     PlotCanvas& Canvas() override { return canvas_; }
     void RepaintReadout(Readout) override {}
-    bool ShowsReadoutsWhileRunning() const override { return false; }
     void SetReadoutText(Readout readout, const std::string& text) override
     {
         readouts_[readout == Readout::Theta ? 0 : 1] = ReadoutText(text);
@@ -83,8 +82,13 @@ py::dict Run(const py::sequence& items, const std::string& separator, const py::
         };
     }
     const auto start = std::chrono::steady_clock::now();
-    const std::optional<ErrorInfo> error =
-        RunWithoutGil(pacer, [&] { RunSimulation(window, ReadFieldValues(values, separator), &record); });
+    const std::optional<ErrorInfo> error = RunWithoutGil(pacer, [&] {
+        // Nobody watches the read-outs during the run: only the last
+        // sampled step's are made.
+        RunOptions options;
+        options.readoutsWhileRunning = false;
+        RunSimulation(window, ReadFieldValues(values, separator), &record, options);
+    });
     const double seconds = SecondsSince(start);
 
     py::dict result;

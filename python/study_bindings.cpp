@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "bindings.h"
+#include "pendulum/run/error_box_text.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/study/grid.h"
 #include "pendulum/study/lyapunov.h"
@@ -19,8 +21,6 @@
 #include "pendulum/study/section.h"
 #include "pendulum/study/study_request.h"
 #include "pendulum/study/sweep.h"
-#include "python/bindings.h"
-#include "run/error_box_text.h"
 
 namespace pendulum::python {
 

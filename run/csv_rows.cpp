@@ -1,10 +1,10 @@
-#include "run/csv_rows.h"
+#include "pendulum/run/csv_rows.h"
 
 #include <array>
 #include <charconv>
 #include <concepts>
 
-#include "run/decimal_chars.h"
+#include "pendulum/run/decimal_chars.h"
 
 namespace pendulum {
 namespace {

@@ -1,4 +1,4 @@
-#include "run/decimal_chars.h"
+#include "pendulum/run/decimal_chars.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "run/error_box_text.h"
+#include "pendulum/run/error_box_text.h"
 
 #include <exception>
 

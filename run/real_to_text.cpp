@@ -1,11 +1,11 @@
-#include "run/real_to_text.h"
+#include "pendulum/run/real_to_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
-#include "run/decimal_chars.h"
+#include "pendulum/run/decimal_chars.h"
 
 namespace pendulum {
 namespace {

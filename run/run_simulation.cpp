@@ -1,15 +1,15 @@
-#include "run/run_simulation.h"
+#include "pendulum/run/run_simulation.h"
 
-#include "plot/plot_frame.h"
+#include "pendulum/plot/plot_frame.h"
 
 namespace pendulum {
 
-void RunSimulation(RunWindow& window, RunRecord* record)
+void RunSimulation(RunWindow& window, RunRecord* record, const RunOptions& options)
 {
-    RunSimulation(window, ReadRunParameters(window.ReadFieldTexts(), window.DecimalSeparator()), record);
+    RunSimulation(window, ReadRunParameters(window.ReadFieldTexts(), window.DecimalSeparator()), record, options);
 }
 
-void RunSimulation(RunWindow& window, const RunParameters& parameters, RunRecord* record)
+void RunSimulation(RunWindow& window, const RunParameters& parameters, RunRecord* record, const RunOptions& options)
 {
     RunRecord scratch;
     RunRecord& run = record ? *record : scratch;
@@ -46,7 +46,7 @@ void RunSimulation(RunWindow& window, const RunParameters& parameters, RunRecord
     };
     // A window that shows its read-outs only at the end gets the last sampled
     // state on every exit, a failure included.
-    const bool liveReadouts = window.ShowsReadoutsWhileRunning();
+    const bool liveReadouts = options.readoutsWhileRunning;
     bool sampledAny = false;
     StepReport lastSampled;
     const auto showFinalReadouts = [&] {
@@ -54,12 +54,12 @@ void RunSimulation(RunWindow& window, const RunParameters& parameters, RunRecord
             showReadouts(lastSampled.omega, lastSampled.theta);
     };
 
-    const DriveSource driveSource = window.EndsSoonerOnASecondCore() ? DriveSource::kAuto : DriveSource::kSameThread;
+    const DriveSource driveSource = options.driveOnSecondCore ? DriveSource::kAuto : DriveSource::kSameThread;
     const std::int64_t steps = std::int64_t{parameters.stepCount} + 1;
     std::unique_ptr<DriveBlocks> driveElsewhere;
-    if (driveSource == DriveSource::kAuto && DriveAheadRepays(steps))
+    if (driveSource == DriveSource::kAuto && DriveAheadRepays(steps) && options.driveElsewhere)
         driveElsewhere =
-            window.DriveElsewhere(parameters.driveFrequency, parameters.forceAmplitude, state.drivePhase, steps);
+            options.driveElsewhere(parameters.driveFrequency, parameters.forceAmplitude, state.drivePhase, steps);
     try {
         RunSamplingLoop(
             parameters, schedule, state,

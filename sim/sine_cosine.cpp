@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "pendulum/sim/double_bits.h"
 #include "pendulum/sim/wide_product.h"
 #include "sine_cosine_detail.h"
 
@@ -72,7 +73,7 @@ struct DoubleParts {
 
 DoubleParts Split(double x)
 {
-    const auto bits = soft_extended_detail::BitCast<std::uint64_t>(x);
+    const auto bits = DoubleBits(x);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     return {(bits >> 63) != 0, biased, (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52),
             biased - 1075};

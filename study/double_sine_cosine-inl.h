@@ -51,7 +51,7 @@
 #include <cstddef>
 #include <hwy/highway.h>
 
-#include "study/large_angle_reduction.h"
+#include "large_angle_reduction.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace pendulum::HWY_NAMESPACE {

@@ -1,8 +1,8 @@
-#include "study/double_sine_cosine.h"
+#include "double_sine_cosine.h"
 
 #include <hwy/highway.h>
 
-#include "study/double_sine_cosine-inl.h"
+#include "double_sine_cosine-inl.h"
 
 // The one-lane form, compiled for the build's own instruction set. Highway's
 // operations are always inlined and carry that set's target attributes

@@ -1,4 +1,4 @@
-#include "study/driven_pendulum_system.h"
+#include "driven_pendulum_system.h"
 
 #include <numbers>
 

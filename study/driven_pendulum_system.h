@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "study/double_sine_cosine.h"
+#include "double_sine_cosine.h"
 
 namespace pendulum {
 

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "exact_section.h"
 #include "pendulum/sim/extended.h"
 #include "pendulum/sim/integrate_steps.h"
 #include "pendulum/sim/pendulum_stepper.h"
 #include "pendulum/sim/run_parameters.h"
 #include "pendulum/study/lyapunov.h"
-#include "study/exact_section.h"
 
 namespace pendulum {
 

@@ -10,7 +10,7 @@
 #include "pendulum/study/lyapunov.h"
 #include "pendulum/study/study_request.h"
 #include "pendulum/study/sweep.h"
-#include "study/section_batch.h"
+#include "section_batch.h"
 
 namespace pendulum {
 

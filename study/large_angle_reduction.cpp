@@ -1,20 +1,14 @@
-#include "study/large_angle_reduction.h"
+#include "large_angle_reduction.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "pendulum/sim/soft_extended.h"
+#include "pendulum/sim/circle_constants.h"
+#include "pendulum/sim/double_bits.h"
 #include "pendulum/sim/wide_product.h"
 
 namespace pendulum {
-namespace tables {
-// The core's 1280 bits of 2/pi and 639 of pi/2, checked against MPFR by its
-// tests: enough for the largest double, whose 2^971 needs bits of 2/pi up to
-// 971 + 190.
-#include "sim/sine_cosine_tables.inc"
-}  // namespace tables
-
 namespace {
 
 constexpr int kFractionBits = 190;  // of a quarter turn, below the two bits of the quarter
@@ -30,8 +24,11 @@ std::uint64_t TwoOverPiBitsFrom(int i)
         return i <= -63 ? 0 : TwoOverPiBitsFrom(1) >> (1 - i);
     const auto word = static_cast<std::size_t>((i - 1) / 64);
     const int shift = (i - 1) % 64;
-    const std::uint64_t high = tables::kTwoOverPiBits[word] << shift;
-    return shift == 0 ? high : high | tables::kTwoOverPiBits[word + 1] >> (64 - shift);
+    // The core's 1280 bits of 2/pi: enough for the largest double, whose
+    // 2^971 needs bits of 2/pi up to 971 + 190.
+    const std::span<const std::uint64_t> twoOverPi = TwoOverPiWords();
+    const std::uint64_t high = twoOverPi[word] << shift;
+    return shift == 0 ? high : high | twoOverPi[word + 1] >> (64 - shift);
 }
 
 // Three words, most significant first.
@@ -77,7 +74,7 @@ ReducedAngle ReduceLargeAngle(double x)
 {
     if (!std::isfinite(x))
         return {0, x - x, 0};
-    const auto bits = soft_extended_detail::BitCast<std::uint64_t>(x);
+    const auto bits = DoubleBits(x);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
     const int e = biased - 1075;  // |x| = m 2^e
@@ -112,8 +109,7 @@ ReducedAngle ReduceLargeAngle(double x)
         // fraction = f 2^(-190 - 64 + zeros + 64) with f the top 128 bits: the
         // angle is f (pi/2 2^127) 2^-(127 + 126 + zeros) ...
         const WideUnsigned f = TopAfterShift(fraction, zeros);
-        const WideUnsigned piOverTwo =
-            (static_cast<WideUnsigned>(tables::kPiOverTwoBits[0]) << 64) | tables::kPiOverTwoBits[1];
+        const WideUnsigned piOverTwo = (static_cast<WideUnsigned>(HalfPiTableWords()[0]) << 64) | HalfPiTableWords()[1];
         WideUnsigned angle = MultiplyHigh(f, piOverTwo);
         // f < 2^128 and pi/2 2^127 < 2^128: the product's top 128 bits have
         // their leading bit at 127 or 126.

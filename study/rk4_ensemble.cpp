@@ -1,17 +1,17 @@
 // Compiled once per instruction set by Highway's foreach_target.h; each
 // pass defines the lanes' integration in its own namespace, and the last
 // one the dispatch between them.
-#include "study/rk4_ensemble.h"
+#include "rk4_ensemble.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "study/rk4_ensemble.cpp"
+#define HWY_TARGET_INCLUDE "rk4_ensemble.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "study/double_sine_cosine-inl.h"
+#include "double_sine_cosine-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace pendulum::HWY_NAMESPACE {

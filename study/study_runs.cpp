@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "adaptive_stepper.h"
+#include "driven_pendulum_system.h"
+#include "exact_lyapunov.h"
+#include "exact_section.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/study/lyapunov.h"
 #include "pendulum/study/section.h"
-#include "study/adaptive_stepper.h"
-#include "study/driven_pendulum_system.h"
-#include "study/exact_lyapunov.h"
-#include "study/exact_section.h"
-#include "study/rk4_ensemble.h"
-#include "study/section_batch.h"
-#include "study/upper_vector_state.h"
+#include "rk4_ensemble.h"
+#include "section_batch.h"
+#include "upper_vector_state.h"
 
 namespace pendulum {
 namespace {

@@ -10,7 +10,7 @@
 #include "pendulum/sim/text_conversion.h"
 #include "pendulum/study/period_detection.h"
 #include "pendulum/study/study_request.h"
-#include "study/section_batch.h"
+#include "section_batch.h"
 
 namespace pendulum {
 

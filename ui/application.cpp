@@ -1,4 +1,4 @@
-#include "ui/application.h"
+#include "pendulum/ui/application.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "run/error_box_text.h"
+#include "pendulum/run/error_box_text.h"
 
 namespace pendulum {
 

@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pendulum/ui/application.h"
+#include "pendulum/ui/tform1.h"
 #include "pendulum_version.h"
-#include "ui/application.h"
-#include "ui/tform1.h"
 
 int main(int argc, char** argv)
 {

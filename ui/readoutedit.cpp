@@ -1,4 +1,4 @@
-#include "ui/readoutedit.h"
+#include "pendulum/ui/readoutedit.h"
 
 #include <QApplication>
 #include <QClipboard>

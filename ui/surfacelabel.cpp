@@ -1,4 +1,4 @@
-#include "ui/surfacelabel.h"
+#include "pendulum/ui/surfacelabel.h"
 
 #include <QFontMetrics>
 #include <QPainter>

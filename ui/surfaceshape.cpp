@@ -1,4 +1,4 @@
-#include "ui/surfaceshape.h"
+#include "pendulum/ui/surfaceshape.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ui/windowcanvas.h"
+#include "pendulum/ui/windowcanvas.h"
 
 #include <QFontMetrics>
 #include <QRect>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "plot/raster_canvas.h"
+#include "pendulum/qt/raster_canvas.h"
 
 namespace pendulum {
 

@@ -1,15 +1,15 @@
-#include "web/page_json.h"
+#include "pendulum/web/page_json.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
 
+#include "pendulum/app/named_regimes.h"
+#include "pendulum/app/replay_clock.h"
+#include "pendulum/app/window_layout.h"
+#include "pendulum/run/real_to_text.h"
 #include "pendulum/sim/run_fields.h"
-#include "plot/window_layout.h"
-#include "run/named_regimes.h"
-#include "run/real_to_text.h"
-#include "run/replay_clock.h"
 
 namespace pendulum {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "pendulum/sim/drive_ahead.h"
 #include "pendulum/sim/run_fields.h"
-#include "web/page_json.h"
-#include "web/page_window.h"
+#include "pendulum/web/page_json.h"
+#include "pendulum/web/page_window.h"
 
 // clang-format off
 EM_JS(int, pendulum_text_width, (const char* text, int length), {

@@ -1,44 +1,38 @@
-#include "web/page_window.h"
+#include "pendulum/web/page_window.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "pendulum/run/error_box_text.h"
 #include "pendulum/sim/pendulum_stepper.h"
-#include "run/error_box_text.h"
-#include "run/real_to_text.h"
 
 namespace pendulum {
 
-PageWindow::PageWindow(TextInk& textInk, PageHost& host) : canvas_(textInk), host_(host)
-{
-    // A fresh window's read-outs hold five blanks.
-    setReadout_.fill(ReadoutState::OfText(ReadoutText("")));
-    shownReadout_ = setReadout_;
-}
+PageWindow::PageWindow(TextInk& textInk, PageHost& host) : canvas_(textInk), host_(host) {}
 
 PageRunOutcome PageWindow::Run(const FieldTexts& fields, const std::string& decimalSeparator)
 {
     fields_ = fields;
     decimalSeparator_ = decimalSeparator;
-    lastFrame_ = host_.NowMilliseconds();
-    lastReading_ = lastFrame_;
-    asksPerReading_ = 1;
-    asksSinceReading_ = 0;
     PageRunOutcome outcome;
     outcome.record.onSampled = [this](const StepReport& report) {
-        sampledSteps_.insert(sampledSteps_.end(),
-                             {static_cast<double>(report.step), WrapAngle(report.theta), report.omega});
+        companion_.AddStep(report.step, WrapAngle(report.theta), report.omega);
     };
     running_ = &outcome.record;
-    sampledSteps_.clear();
+    companion_.BeginRun();
+    BeginPacedRun();
+    RunOptions options;
+    options.driveElsewhere = [this](double driveFrequency, double forceAmplitude, double startPhase,
+                                    std::int64_t steps) {
+        return host_.DriveElsewhere(driveFrequency, forceAmplitude, startPhase, steps);
+    };
     try {
-        RunSimulation(*this, &outcome.record);
+        RunSimulation(*this, &outcome.record, options);
     } catch (...) {
         outcome.error = ErrorBoxText(CurrentErrorMessage());
     }
     // Whatever the run changed is on screen when it ends, however it ends.
-    shownReadout_ = setReadout_;
-    PresentFrame();
+    companion_.EndRun();
+    EndPacedRun();
     running_ = nullptr;
     outcome.record.onSampled = nullptr;
     return outcome;
@@ -47,67 +41,13 @@ PageRunOutcome PageWindow::Run(const FieldTexts& fields, const std::string& deci
 void PageWindow::Clear()
 {
     canvas_.Clear();
-    PresentFrame();
+    PresentNow();
 }
 
 void PageWindow::Adopt(std::span<const std::uint8_t> pixels)
 {
     canvas_.Adopt(pixels);
-    PresentFrame();
-}
-
-void PageWindow::RepaintReadout(Readout readout)
-{
-    shownReadout_[Index(readout)] = setReadout_[Index(readout)];
-    MaybePresentFrame();
-}
-
-void PageWindow::SetReadoutText(Readout readout, const std::string& text)
-{
-    setReadout_[Index(readout)] = ReadoutState::OfText(ReadoutText(text));
-}
-
-void PageWindow::SetReadoutValue(Readout readout, double value, const std::string& decimalSeparator)
-{
-    ReadoutState& state = setReadout_[Index(readout)];
-    state.fromValue = true;
-    state.value = value;
-    state.decimalSeparator = decimalSeparator;
-}
-
-std::string PageWindow::Text(const ReadoutState& readout)
-{
-    return readout.fromValue ? ReadoutText(RealToText(readout.value, readout.decimalSeparator)) : readout.text;
-}
-
-void PageWindow::SetProgressPosition(int position)
-{
-    // Called on every step; the position changes a hundred times a run.
-    if (position == progressPosition_)
-        return;
-    progressPosition_ = position;
-    MaybePresentFrame();
-}
-
-void PageWindow::MaybePresentFrame()
-{
-    if (++asksSinceReading_ < asksPerReading_)
-        return;
-    asksSinceReading_ = 0;
-    const double now = host_.NowMilliseconds();
-    // Asks that come faster than a reading span are read half as often, and
-    // slower ones twice as often: a frame comes at most about a span late.
-    if (now - lastReading_ < kReadingMilliseconds)
-        asksPerReading_ = std::min(asksPerReading_ * 2, kMostAsksPerReading);
-    else
-        asksPerReading_ = std::max(asksPerReading_ / 2, 1);
-    lastReading_ = now;
-    if (now - lastFrame_ < kFrameMilliseconds)
-        return;
-    lastFrame_ = now;
-    PresentFrame();
-    if (host_.StopRequested())
-        throw RunStopped{};
+    PresentNow();
 }
 
 void PageWindow::PresentFrame()
@@ -124,12 +64,14 @@ void PageWindow::PresentFrame()
         }
     }
     canvas_.ForgetChanges();
-    const RunParameters* parameters = running_ && running_->parameters ? &*running_->parameters : nullptr;
-    const std::string omega = Text(shownReadout_[Index(Readout::Omega)]);
-    const std::string theta = Text(shownReadout_[Index(Readout::Theta)]);
-    host_.Present({canvas_.Pixels(), omega, theta, progressMinimum_, progressMaximum_, progressPosition_, whole,
-                   changes_, sampledSteps_, parameters});
-    sampledSteps_.clear();
+    if (running_ && running_->parameters)
+        companion_.SetParameters(*running_->parameters);
+    const std::string omega = ShownReadout(Readout::Omega);
+    const std::string theta = ShownReadout(Readout::Theta);
+    host_.Present({canvas_.Pixels(), omega, theta, ProgressMinimum(), ProgressMaximum(), ProgressPosition(), whole,
+                   changes_, companion_});
+    if (Running() && host_.StopRequested())
+        throw RunStopped{};
 }
 
 }  // namespace pendulum

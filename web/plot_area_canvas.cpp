@@ -1,10 +1,10 @@
-#include "web/plot_area_canvas.h"
+#include "pendulum/web/plot_area_canvas.h"
 
 #include <algorithm>
 
+#include "pendulum/plot/line_pixels.h"
 #include "pendulum/sim/extended.h"
 #include "pendulum/sim/plot_area.h"
-#include "plot/line_pixels.h"
 
 namespace pendulum {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_line.h"
-#include "cli/command_table.h"
+#include "pendulum/cli/command_line.h"
+#include "pendulum/cli/command_table.h"
 #include "tests/support/param_names.h"
 
 namespace pendulum {

@@ -3,7 +3,7 @@
 #include <numbers>
 #include <string>
 
-#include "cli/grid_picture.h"
+#include "pendulum/cli/grid_picture.h"
 #include "pendulum/sim/run_fields.h"
 
 namespace pendulum {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "cli/json_text.h"
-#include "run/csv_rows.h"
+#include "pendulum/cli/json_text.h"
+#include "pendulum/run/csv_rows.h"
 #include "tests/support/param_names.h"
 
 namespace pendulum {

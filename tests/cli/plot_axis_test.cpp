@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "cli/plot_axis.h"
+#include "pendulum/cli/plot_axis.h"
 
 namespace pendulum {
 namespace {

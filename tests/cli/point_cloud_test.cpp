@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "cli/point_cloud.h"
+#include "pendulum/cli/point_cloud.h"
 
 namespace pendulum {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "cli/figure_formats.h"
-#include "cli/study_figure.h"
+#include "pendulum/cli/figure_formats.h"
+#include "pendulum/cli/study_figure.h"
 
 namespace pendulum {
 namespace {

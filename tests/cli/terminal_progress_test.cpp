@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/terminal_progress.h"
+#include "pendulum/cli/terminal_progress.h"
 
 namespace pendulum {
 namespace {

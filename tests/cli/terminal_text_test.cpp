@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/terminal_text.h"
+#include "pendulum/cli/terminal_text.h"
 #include "tests/support/param_names.h"
 
 namespace pendulum {

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <vector>
 
+#include "pendulum/plot/plot_frame.h"
 #include "pendulum/sim/run_errors.h"
-#include "plot/plot_frame.h"
 #include "tests/support/param_names.h"
 #include "tests/support/recording_canvas.h"
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "run/error_box_text.h"
+#include "pendulum/run/error_box_text.h"
 #include "tests/support/param_names.h"
 
 namespace pendulum {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "run/real_to_text.h"
+#include "pendulum/run/real_to_text.h"
 #include "tests/support/param_names.h"
 
 namespace pendulum {

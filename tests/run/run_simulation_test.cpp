@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "plot/plot_frame.h"
-#include "run/real_to_text.h"
-#include "run/run_simulation.h"
+#include "pendulum/plot/plot_frame.h"
+#include "pendulum/run/real_to_text.h"
+#include "pendulum/run/run_simulation.h"
 #include "tests/support/recording_canvas.h"
 
 namespace pendulum {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/plot_canvas.h"
+#include "pendulum/plot/plot_canvas.h"
 
 namespace pendulum {
 

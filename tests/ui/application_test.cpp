@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "pendulum/sim/run_errors.h"
-#include "ui/application.h"
-#include "ui/tform1.h"
+#include "pendulum/ui/application.h"
+#include "pendulum/ui/tform1.h"
 
 namespace pendulum {
 namespace {

@@ -14,16 +14,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "run/named_regimes.h"
-#include "ui/application.h"
-#include "ui/companionview.h"
-#include "ui/stripchart.h"
-#include "ui/swingview.h"
-#include "ui/tform1.h"
+#include "pendulum/app/named_regimes.h"
+#include "pendulum/ui/application.h"
+#include "pendulum/ui/companionview.h"
+#include "pendulum/ui/drawingview.h"
+#include "pendulum/ui/tform1.h"
 
 namespace pendulum {
 
@@ -46,6 +46,13 @@ private:
         Run();
     }
     CompanionView* Companion() const { return form_->Companion(); }
+    // Whether the swing's view draws the pendulum's arm.
+    bool ShowsThePendulum() const
+    {
+        const Drawing swing = InCompanion<DrawingView>("swing")->Shown();
+        return std::any_of(swing.begin(), swing.end(),
+                           [](const Shape& shape) { return shape.kind == ShapeKind::kPolyline; });
+    }
     template <typename T>
     T* InCompanion(const char* name) const
     {
@@ -115,7 +122,7 @@ private slots:
         QCOMPARE(Companion()->windowTitle(), QStringLiteral("Pendulum"));
         QVERIFY(!Companion()->ShownStep());
         QVERIFY(!InCompanion<QPushButton>("playButton")->isEnabled());
-        QVERIFY(!InCompanion<SwingView>("swing")->Shown());
+        QVERIFY(!ShowsThePendulum());
     }
 
     // Ctrl+P stays free: it opens nothing.
@@ -146,7 +153,7 @@ private slots:
         QCOMPARE(Companion()->Clock().End(), StepTime(2000000));
         QVERIFY(Companion()->Clock().Start() > StepTime(355000));
         QVERIFY(InCompanion<QPushButton>("playButton")->isEnabled());
-        QVERIFY(InCompanion<SwingView>("swing")->Shown());
+        QVERIFY(ShowsThePendulum());
     }
 
     // A closed view is told nothing of a run.
@@ -200,31 +207,21 @@ private slots:
         QCOMPARE(Companion()->Clock().Position(), held);
     }
 
-    // The strip charts: theta wrapped to (-pi, pi] and omega over the span
-    // before the instant shown, the section's instants whole drive periods.
-    void chartsMarkTheSectionInstants()
+    // The strip charts the window shows are the model's, at their size: the
+    // theta trace in its colour and a red dot at each section instant.
+    void chartsShowTheModelsSeries()
     {
         form_->ShowCompanion();
         RunShort();
-        const StripChart::Trace& theta = InCompanion<StripChart>("thetaChart")->Shown();
-        const StripChart::Trace& omega = InCompanion<StripChart>("omegaChart")->Shown();
-        QCOMPARE(theta.to, Companion()->Clock().End());
-        QVERIFY(theta.points.size() > 100);
-        QCOMPARE(omega.points.size(), theta.points.size());
-        for (const QPointF& point : theta.points) {
-            QVERIFY(point.x() >= theta.from && point.x() <= theta.to);
-            QVERIFY(point.y() > -kPiRun && point.y() <= kPiRun);
-        }
-        const double period = 2 * std::numbers::pi / 0.6666666;
-        QVERIFY(theta.sectionPoints.size() >= 2);
-        QCOMPARE(omega.sectionPoints.size(), theta.sectionPoints.size());
-        // The run's 30 units of time fill part of the span: no instant before
-        // its first kept step.
-        QVERIFY(theta.from < Companion()->Clock().Start());
-        for (const QPointF& point : theta.sectionPoints) {
-            QVERIFY(point.x() >= Companion()->Clock().Start());
-            const double turns = point.x() / period;
-            QVERIFY(std::fabs(turns - std::round(turns)) < 1e-9);
+        for (const char* name : {"thetaChart", "omegaChart"}) {
+            const Drawing chart = InCompanion<DrawingView>(name)->Shown();
+            const auto count = [&chart](ShapeKind kind, Rgb color) {
+                return std::count_if(chart.begin(), chart.end(),
+                                     [&](const Shape& shape) { return shape.kind == kind && shape.color == color; });
+            };
+            const Rgb trace = std::string_view(name) == "thetaChart" ? kThetaTraceColor : kOmegaTraceColor;
+            QVERIFY(count(ShapeKind::kPolyline, trace) >= 1);
+            QVERIFY(count(ShapeKind::kDisc, kSectionMarkColor) >= 2);
         }
     }
 

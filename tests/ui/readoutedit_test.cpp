@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "ui/application.h"
-#include "ui/readoutedit.h"
+#include "pendulum/ui/application.h"
+#include "pendulum/ui/readoutedit.h"
 
 namespace pendulum {
 

@@ -18,11 +18,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "plot/plot_area_image.h"
-#include "run/run_simulation.h"
-#include "ui/application.h"
-#include "ui/readoutedit.h"
-#include "ui/tform1.h"
+#include "pendulum/qt/plot_area_image.h"
+#include "pendulum/run/run_simulation.h"
+#include "pendulum/ui/application.h"
+#include "pendulum/ui/readoutedit.h"
+#include "pendulum/ui/tform1.h"
 
 namespace pendulum {
 

@@ -10,11 +10,11 @@
 
 #include <memory>
 
-#include "ui/application.h"
-#include "ui/readoutedit.h"
-#include "ui/surfacelabel.h"
-#include "ui/surfaceshape.h"
-#include "ui/tform1.h"
+#include "pendulum/ui/application.h"
+#include "pendulum/ui/readoutedit.h"
+#include "pendulum/ui/surfacelabel.h"
+#include "pendulum/ui/surfaceshape.h"
+#include "pendulum/ui/tform1.h"
 
 namespace pendulum {
 namespace {

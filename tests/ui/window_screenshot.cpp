@@ -12,10 +12,10 @@
 #include <optional>
 #include <string_view>
 
-#include "run/named_regimes.h"
-#include "ui/application.h"
-#include "ui/companionview.h"
-#include "ui/tform1.h"
+#include "pendulum/app/named_regimes.h"
+#include "pendulum/ui/application.h"
+#include "pendulum/ui/companionview.h"
+#include "pendulum/ui/tform1.h"
 
 int main(int argc, char** argv)
 {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "pendulum/app/named_regimes.h"
+#include "pendulum/app/replay_clock.h"
+#include "pendulum/app/window_layout.h"
 #include "pendulum/sim/run_fields.h"
-#include "plot/window_layout.h"
-#include "run/named_regimes.h"
-#include "run/replay_clock.h"
-#include "web/page_json.h"
+#include "pendulum/web/page_json.h"
 
 namespace pendulum {
 namespace {

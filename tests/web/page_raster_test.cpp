@@ -7,14 +7,15 @@
 #include <ostream>
 #include <string>
 
+#include "pendulum/app/window_layout.h"
+#include "pendulum/qt/plot_area_image.h"
+#include "pendulum/qt/raster_canvas.h"
+#include "pendulum/run/run_simulation.h"
 #include "pendulum/sim/plot_area.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_fields.h"
-#include "plot/plot_area_image.h"
-#include "plot/raster_canvas.h"
-#include "plot/window_layout.h"
-#include "run/run_simulation.h"
-#include "web/page_window.h"
+#include "pendulum/web/page_window.h"
+#include "tests/support/unwatched_window.h"
 
 namespace pendulum {
 namespace {
@@ -55,23 +56,7 @@ public:
 };
 
 // The desktop's side: a window drawing on the raster of the client area.
-class RasterWindow final : public RunWindow {
-public:
-    explicit RasterWindow(FieldTexts texts) : texts_(std::move(texts)) {}
-    FieldTexts ReadFieldTexts() const override { return texts_; }
-    std::string DecimalSeparator() const override { return "."; }
-    PlotCanvas& Canvas() override { return canvas_; }
-    void RepaintReadout(Readout) override {}
-    void SetReadoutText(Readout, const std::string&) override {}
-    void SetProgressMinimum(int) override {}
-    void SetProgressMaximum(int) override {}
-    void SetProgressPosition(int) override {}
-    QImage PlotImage() const { return PlotAreaImage(canvas_.Image()); }
-
-private:
-    FieldTexts texts_;
-    RasterCanvas canvas_{QSize(kClientWidth, kClientHeight)};
-};
+using RasterWindow = UnwatchedWindow<RasterCanvas>;
 
 struct Case {
     const char* name;
@@ -90,7 +75,7 @@ TEST_P(PageRasterTest, ThePlottingAreaIsTheDesktops)
     for (const auto& [option, text] : GetParam().changes)
         texts[static_cast<std::size_t>(FieldNamed(option).value())] = text;
 
-    RasterWindow desktop(texts);
+    RasterWindow desktop(texts, QSize(kClientWidth, kClientHeight));
     std::optional<std::string> desktopError;
     try {
         RunSimulation(desktop);
@@ -103,7 +88,7 @@ TEST_P(PageRasterTest, ThePlottingAreaIsTheDesktops)
     const PageRunOutcome outcome = page.Run(texts, ".");
     EXPECT_EQ(outcome.error.has_value(), desktopError.has_value());
 
-    const QImage expected = desktop.PlotImage();
+    const QImage expected = PlotAreaImage(desktop.Drawn().Image());
     const std::span<const std::uint8_t> pixels = page.Surface().Pixels();
     int differing = 0;
     for (int y = 0; y < kPlotArea.height; ++y) {

@@ -1,0 +1,117 @@
+#include "pendulum/app/drawing.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace pendulum {
+namespace {
+
+const char* KindName(ShapeKind kind)
+{
+    switch (kind) {
+    case ShapeKind::kFillRect:
+        return "fillRect";
+    case ShapeKind::kStrokeRect:
+        return "strokeRect";
+    case ShapeKind::kPolyline:
+        return "polyline";
+    case ShapeKind::kPolygon:
+        return "polygon";
+    case ShapeKind::kDisc:
+        return "disc";
+    case ShapeKind::kCircle:
+        return "circle";
+    case ShapeKind::kArc:
+        return "arc";
+    case ShapeKind::kText:
+        return "text";
+    case ShapeKind::kClip:
+        return "clip";
+    case ShapeKind::kUnclip:
+        return "unclip";
+    }
+    return "";
+}
+
+const char* AnchorName(TextAnchor anchor)
+{
+    switch (anchor) {
+    case TextAnchor::kTopLeft:
+        return "topLeft";
+    case TextAnchor::kBottomLeft:
+        return "bottomLeft";
+    case TextAnchor::kTopRight:
+        return "topRight";
+    case TextAnchor::kBottomRight:
+        return "bottomRight";
+    }
+    return "";
+}
+
+// Shortest round-trip text; a number that is not finite as 0, which a
+// view's coordinates never need.
+void AppendNumber(std::string& json, double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, std::isfinite(value) ? value : 0.0);
+    json.append(text, result.ptr);
+}
+
+void AppendString(std::string& json, std::string_view text)
+{
+    json += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            json += ' ';
+        } else {
+            json += c;
+        }
+    }
+    json += '"';
+}
+
+}  // namespace
+
+std::string DrawingJson(const Drawing& drawing)
+{
+    std::string json = "[";
+    for (const Shape& shape : drawing) {
+        if (json.size() > 1)
+            json += ',';
+        json += "{\"kind\":\"";
+        json += KindName(shape.kind);
+        json += "\",\"color\":\"rgb(" + std::to_string(shape.color.red) + ", " + std::to_string(shape.color.green) +
+                ", " + std::to_string(shape.color.blue) + ")\",\"lineWidth\":";
+        AppendNumber(json, shape.lineWidth);
+        json += shape.dashed ? ",\"dashed\":true" : ",\"dashed\":false";
+        json += shape.roundCaps ? ",\"roundCaps\":true" : ",\"roundCaps\":false";
+        json += ",\"points\":[";
+        for (std::size_t i = 0; i < shape.points.size(); ++i) {
+            if (i > 0)
+                json += ',';
+            AppendNumber(json, shape.points[i].x);
+            json += ',';
+            AppendNumber(json, shape.points[i].y);
+        }
+        json += "],\"radius\":";
+        AppendNumber(json, shape.radius);
+        json += ",\"startAngle\":";
+        AppendNumber(json, shape.startAngle);
+        json += ",\"spanAngle\":";
+        AppendNumber(json, shape.spanAngle);
+        json += ",\"text\":";
+        AppendString(json, shape.text);
+        json += ",\"anchor\":\"";
+        json += AnchorName(shape.anchor);
+        json += "\",\"fontPixels\":";
+        AppendNumber(json, shape.fontPixels);
+        json += '}';
+    }
+    json += ']';
+    return json;
+}
+
+}  // namespace pendulum

@@ -1,0 +1,64 @@
+#pragma once
+
+// A picture as a list of shapes in pixels, for the views the application
+// layer draws once and every front end only paints: the window with
+// QPainter, the page with a canvas's 2D context, each shape as it says.
+// Coordinates grow right and down from the view's top left; angles are in
+// radians, counter-clockwise on the screen from three o'clock.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pendulum/plot/colors.h"
+
+namespace pendulum {
+
+struct DrawPoint {
+    double x = 0;
+    double y = 0;
+
+    friend bool operator==(const DrawPoint&, const DrawPoint&) = default;
+};
+
+enum class ShapeKind : std::uint8_t {
+    kFillRect,    // points[0] the top left corner, points[1] the bottom right
+    kStrokeRect,  // the same, its outline
+    kPolyline,    // the points joined by straight lines
+    kPolygon,     // the points' outline, filled
+    kDisc,        // a filled circle about points[0]
+    kCircle,      // a circle's outline about points[0]
+    kArc,         // an arc of the circle about points[0] from startAngle through spanAngle
+    kText,        // one line of text placed at points[0] by its anchor
+    kClip,        // what follows shows only inside points[0]..points[1], until kUnclip
+    kUnclip,
+};
+
+// The corner of a text's box that lies at its point.
+enum class TextAnchor : std::uint8_t { kTopLeft, kBottomLeft, kTopRight, kBottomRight };
+
+struct Shape {
+    ShapeKind kind = ShapeKind::kPolyline;
+    Rgb color;
+    double lineWidth = 1;
+    bool dashed = false;     // a line's pattern: short dashes
+    bool roundCaps = false;  // a line's ends: round rather than flat
+    std::vector<DrawPoint> points;
+    double radius = 0;
+    double startAngle = 0;
+    double spanAngle = 0;
+    std::string text;
+    TextAnchor anchor = TextAnchor::kTopLeft;
+    double fontPixels = 12;  // DejaVu Sans at this height
+
+    friend bool operator==(const Shape&, const Shape&) = default;
+};
+
+using Drawing = std::vector<Shape>;
+
+// The drawing as JSON, for the page: an array of shapes, each an object of
+// the fields above ("kind" and "anchor" by name, "color" as "rgb(r, g, b)",
+// "points" as one flat array x, y, x, y, ...).
+std::string DrawingJson(const Drawing& drawing);
+
+}  // namespace pendulum

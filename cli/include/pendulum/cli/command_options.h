@@ -1,0 +1,48 @@
+#pragma once
+
+// The options the commands share, each with its help and its reader. A
+// command's descriptor lists the ones it takes.
+
+#include <vector>
+
+#include "pendulum/cli/command_line.h"
+
+namespace pendulum {
+
+// The nine field options, from the field table, in reading order.
+const std::vector<const OptionSpec*>& FieldOptions();
+
+extern const OptionSpec kDecimalSeparatorOption;
+extern const OptionSpec kRunPngOption;  // the plotting area, as the window shows it
+extern const OptionSpec kRunCsvOption;  // the sampled steps
+extern const OptionSpec kStudyCsvOption;
+extern const OptionSpec kFigurePngOption;
+extern const OptionSpec kFigureSvgOption;
+extern const OptionSpec kFigurePdfOption;
+extern const OptionSpec kFigureSizeOption;
+extern const OptionSpec kIntegratorOption;
+extern const OptionSpec kStepsPerPeriodOption;
+extern const OptionSpec kToleranceOption;
+extern const OptionSpec kSkipPeriodsOption;
+extern const OptionSpec kPeriodsOption;
+extern const OptionSpec kPhaseOption;
+extern const OptionSpec kRenormalizeEveryOption;
+extern const OptionSpec kPeriodToleranceOption;
+extern const OptionSpec kSweepOption;
+extern const OptionSpec kContinueOption;
+extern const OptionSpec kGridXOption;
+extern const OptionSpec kGridYOption;
+extern const OptionSpec kLyapunovPeriodsOption;
+extern const OptionSpec kJobsOption;
+extern const OptionSpec kShardOption;
+extern const OptionSpec kHelpOption;
+extern const OptionSpec kVersionOption;
+
+// The options every study command takes: fields, integrator, periods,
+// separator, outputs, help.
+std::vector<const OptionSpec*> StudyOptions(std::vector<const OptionSpec*> ownOptions);
+
+// The text after the options that every study command's --help ends with.
+extern const std::string_view kStudyNotes;
+
+}  // namespace pendulum
