@@ -1,7 +1,7 @@
 #include "pendulum/app/drawing.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace pendulum {
 namespace {
@@ -48,18 +48,21 @@ const char* AnchorName(TextAnchor anchor)
     return "";
 }
 
-// Shortest round-trip text; a number that is not finite as 0, which a
-// view's coordinates never need.
+// Twelve significant digits, far finer than a pixel; a number that is not
+// finite as 0, which a view's coordinates never need. (Emscripten's library
+// has no to_chars for doubles.)
 void AppendNumber(std::string& json, double value)
 {
     char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, std::isfinite(value) ? value : 0.0);
-    json.append(text, result.ptr);
+    const int length = std::snprintf(text, sizeof text, "%.12g", std::isfinite(value) ? value : 0.0);
+    json.append(text, static_cast<std::size_t>(length));
 }
 
-void AppendString(std::string& json, std::string_view text)
+}  // namespace
+
+std::string QuotedJson(std::string_view text)
 {
-    json += '"';
+    std::string json(1, '"');
     for (const char c : text) {
         if (c == '"' || c == '\\') {
             json += '\\';
@@ -71,9 +74,8 @@ void AppendString(std::string& json, std::string_view text)
         }
     }
     json += '"';
+    return json;
 }
-
-}  // namespace
 
 std::string DrawingJson(const Drawing& drawing)
 {
@@ -102,8 +104,7 @@ std::string DrawingJson(const Drawing& drawing)
         AppendNumber(json, shape.startAngle);
         json += ",\"spanAngle\":";
         AppendNumber(json, shape.spanAngle);
-        json += ",\"text\":";
-        AppendString(json, shape.text);
+        json += ",\"text\":" + QuotedJson(shape.text);
         json += ",\"anchor\":\"";
         json += AnchorName(shape.anchor);
         json += "\",\"fontPixels\":";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "pendulum/app/companion_model.h"
 #include "pendulum/app/named_regimes.h"
 #include "pendulum/app/replay_clock.h"
 #include "pendulum/app/window_layout.h"
@@ -167,8 +168,22 @@ std::string CompanionJson()
         append(speeds, Number(speed));
     return std::string("{\"regimes\":[") + regimes + "],\"speeds\":[" + speeds +
            "],\"defaultSpeed\":" + Number(kDefaultReplaySpeed) +
-           ",\"chartDrivePeriods\":" + Number(kChartDrivePeriods) +
-           ",\"chartSpanWithoutDrive\":" + Number(kChartSpanWithoutDrive) + "}";
+           ",\"sliderSteps\":" + std::to_string(CompanionModel::kSliderSteps) + "}";
+}
+
+std::string CompanionViewJson(const CompanionModel& model, double swingWidth, double swingHeight, double chartWidth,
+                              double chartHeight)
+{
+    const std::optional<std::int32_t> step = model.ShownStep();
+    return "{\"swing\":" + DrawingJson(model.Swing(swingWidth, swingHeight)) +
+           ",\"theta\":" + DrawingJson(model.ThetaChart(chartWidth, chartHeight)) +
+           ",\"omega\":" + DrawingJson(model.OmegaChart(chartWidth, chartHeight)) +
+           ",\"status\":" + QuotedJson(model.Status()) +
+           ",\"step\":" + (step ? std::to_string(*step) : std::string("null")) +
+           ",\"replayable\":" + (model.Replayable() ? "true" : "false") +
+           ",\"playing\":" + (model.Clock().Playing() ? "true" : "false") +
+           ",\"slider\":" + std::to_string(model.SliderPosition()) + ",\"speed\":" + Number(model.Clock().Speed()) +
+           "}";
 }
 
 }  // namespace pendulum

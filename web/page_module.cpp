@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "pendulum/app/companion_model.h"
+#include "pendulum/app/named_regimes.h"
 #include "pendulum/sim/drive_ahead.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/web/page_json.h"
@@ -132,6 +134,15 @@ PageWindow& Window()
     return window;
 }
 
+// The companion view's model, in the module the page itself loads beside the
+// Worker's: it keeps the steps the frames bring, so that a run stays
+// replayable whatever becomes of the Worker.
+CompanionModel& Companion()
+{
+    static CompanionModel model;
+    return model;
+}
+
 // Texts come from the Worker as one block: a 4-byte length before each.
 class TextBlock {
 public:
@@ -237,6 +248,54 @@ EMSCRIPTEN_KEEPALIVE void pendulum_clear() { pendulum::Window().Clear(); }
 EMSCRIPTEN_KEEPALIVE void pendulum_adopt(const std::uint8_t* pixels, int length)
 {
     pendulum::Window().Adopt({pixels, static_cast<std::size_t>(length)});
+}
+
+// The companion view, on the page's own thread. A run begins; its frames'
+// steps (three values each: step, theta as the plot wraps it, omega) come in
+// with the drive once the fields are read; the run ends.
+EMSCRIPTEN_KEEPALIVE void pendulum_companion_begin() { pendulum::Companion().BeginRun(); }
+
+EMSCRIPTEN_KEEPALIVE void pendulum_companion_take(const double* steps, int values, int hasDrive, double driveFrequency,
+                                                  double forceAmplitude)
+{
+    pendulum::CompanionModel& model = pendulum::Companion();
+    if (hasDrive != 0) {
+        pendulum::RunParameters parameters = pendulum::ReadRunParameters(pendulum::DefaultFieldTexts(), ".");
+        parameters.driveFrequency = driveFrequency;
+        parameters.forceAmplitude = forceAmplitude;
+        model.SetParameters(parameters);
+    }
+    for (int i = 0; i + 2 < values; i += 3)
+        model.AddStep(static_cast<std::int32_t>(steps[i]), steps[i + 1], steps[i + 2]);
+}
+
+EMSCRIPTEN_KEEPALIVE void pendulum_companion_end() { pendulum::Companion().EndRun(); }
+
+// The replay's controls; advance moves it on by the seconds of the page's
+// clock.
+EMSCRIPTEN_KEEPALIVE void pendulum_companion_play() { pendulum::Companion().Play(); }
+EMSCRIPTEN_KEEPALIVE void pendulum_companion_pause() { pendulum::Companion().Pause(); }
+EMSCRIPTEN_KEEPALIVE void pendulum_companion_speed(double speed) { pendulum::Companion().SetSpeed(speed); }
+EMSCRIPTEN_KEEPALIVE void pendulum_companion_slider(int position) { pendulum::Companion().SeekToSlider(position); }
+EMSCRIPTEN_KEEPALIVE void pendulum_companion_advance(double seconds) { pendulum::Companion().Advance(seconds); }
+
+// The view as it stands, at the sizes of the page's canvases, as JSON
+// (CompanionViewJson).
+EMSCRIPTEN_KEEPALIVE const char* pendulum_companion_view(double swingWidth, double swingHeight, double chartWidth,
+                                                         double chartHeight)
+{
+    static std::string json;
+    json = pendulum::CompanionViewJson(pendulum::Companion(), swingWidth, swingHeight, chartWidth, chartHeight);
+    return json.c_str();
+}
+
+// What the regimes' note says once the regime of this index is chosen.
+EMSCRIPTEN_KEEPALIVE const char* pendulum_companion_regime_note(int index)
+{
+    static std::string note;
+    const pendulum::NamedRegime& regime = pendulum::kNamedRegimes.at(static_cast<std::size_t>(index));
+    note = pendulum::Companion().RegimeChosenNote(regime.name, regime.behaviour);
+    return note.c_str();
 }
 
 }  // extern "C"

@@ -15,10 +15,11 @@ PageRunOutcome PageWindow::Run(const FieldTexts& fields, const std::string& deci
     decimalSeparator_ = decimalSeparator;
     PageRunOutcome outcome;
     outcome.record.onSampled = [this](const StepReport& report) {
-        companion_.AddStep(report.step, WrapAngle(report.theta), report.omega);
+        sampledSteps_.insert(sampledSteps_.end(),
+                             {static_cast<double>(report.step), WrapAngle(report.theta), report.omega});
     };
     running_ = &outcome.record;
-    companion_.BeginRun();
+    sampledSteps_.clear();
     BeginPacedRun();
     RunOptions options;
     options.driveElsewhere = [this](double driveFrequency, double forceAmplitude, double startPhase,
@@ -31,7 +32,6 @@ PageRunOutcome PageWindow::Run(const FieldTexts& fields, const std::string& deci
         outcome.error = ErrorBoxText(CurrentErrorMessage());
     }
     // Whatever the run changed is on screen when it ends, however it ends.
-    companion_.EndRun();
     EndPacedRun();
     running_ = nullptr;
     outcome.record.onSampled = nullptr;
@@ -64,12 +64,12 @@ void PageWindow::PresentFrame()
         }
     }
     canvas_.ForgetChanges();
-    if (running_ && running_->parameters)
-        companion_.SetParameters(*running_->parameters);
+    const RunParameters* parameters = running_ && running_->parameters ? &*running_->parameters : nullptr;
     const std::string omega = ShownReadout(Readout::Omega);
     const std::string theta = ShownReadout(Readout::Theta);
     host_.Present({canvas_.Pixels(), omega, theta, ProgressMinimum(), ProgressMaximum(), ProgressPosition(), whole,
-                   changes_, companion_});
+                   changes_, sampledSteps_, parameters});
+    sampledSteps_.clear();
     if (Running() && host_.StopRequested())
         throw RunStopped{};
 }

@@ -63,7 +63,7 @@ def get(port, path):
     response = connection.getresponse()
     body = response.read()
     connection.close()
-    return response.status, body
+    return response.status, body, response.getheader("Content-type")
 
 
 @pytest.mark.parametrize(
@@ -92,7 +92,7 @@ def get(port, path):
     ],
 )
 def test_serves_only_regular_files_in_the_site(server, path, status, body):
-    got_status, got_body = get(server, path)
+    got_status, got_body, _ = get(server, path)
     assert got_status == status
     if body is not None:
         assert got_body == body
@@ -129,7 +129,7 @@ def test_a_name_swapped_for_an_outward_link_never_serves_outside(tmp_path):
     try:
         served = {}
         for _ in range(3000):
-            status, body = get(port, "/swapped.txt")
+            status, body, _ = get(port, "/swapped.txt")
             served[status, body] = served.get((status, body), 0) + 1
     finally:
         stop.set()
@@ -160,7 +160,7 @@ def test_slow_clients_are_dropped_and_never_hold_more_than_the_threads(tmp_path)
         # the main thread and four serving ones
         assert thread_count(process) <= 5
         started = time.monotonic()
-        assert get(port, "/") == (200, b"page")
+        assert get(port, "/")[:2] == (200, b"page")
         # ten rounds of four dropped after a second each, at the most
         assert time.monotonic() - started < 25
         for connection in idle:
@@ -168,3 +168,20 @@ def test_slow_clients_are_dropped_and_never_hold_more_than_the_threads(tmp_path)
             connection.close()
     finally:
         stop_server(process)
+
+
+@pytest.mark.parametrize(
+    "path, kind",
+    [
+        ("/", "text/html"),
+        ("/indexed/", "text/html"),
+        ("/index.html", "text/html"),
+        ("/plain/data.txt", "text/plain"),
+    ],
+)
+def test_a_page_goes_out_with_its_type_a_folders_as_its_index(server, path, kind):
+    """A folder's page is its index.html: a browser shows it, rather than
+    downloading something untyped."""
+    status, _, content_type = get(server, path)
+    assert status == 200
+    assert content_type == kind

@@ -183,7 +183,7 @@ TEST(PageJsonTest, GivesTheCompanionTheRegimesAndReplaySpeeds)
     for (std::size_t i = 0; i < kReplaySpeeds.size(); ++i)
         EXPECT_EQ(speeds[static_cast<qsizetype>(i)].toDouble(), kReplaySpeeds[i]);
     EXPECT_EQ(companion[QStringLiteral("defaultSpeed")].toDouble(), kDefaultReplaySpeed);
-    EXPECT_EQ(companion[QStringLiteral("chartDrivePeriods")].toDouble(), kChartDrivePeriods);
+    EXPECT_EQ(companion[QStringLiteral("sliderSteps")].toInt(), CompanionModel::kSliderSteps);
 }
 
 }  // namespace

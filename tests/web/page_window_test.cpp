@@ -41,8 +41,8 @@ public:
         int progress;
         std::vector<std::uint8_t> pixels;  // as the page has them after this frame
         bool whole;
-        std::optional<std::int32_t> companionStep;  // what the companion shows
-        std::string companionStatus;
+        std::vector<double> sampledSteps;
+        std::optional<RunParameters> parameters;
     };
 
     double millisecondsPerReading = 1;
@@ -70,7 +70,8 @@ public:
         if (!std::ranges::equal(pixels, frame.plotArea))
             ++framesUnlikeTheArea;
         frames.push_back({now_, frame.omegaReadout, frame.thetaReadout, frame.progressPosition, std::move(pixels),
-                          frame.wholeArea, frame.companion.ShownStep(), frame.companion.Status()});
+                          frame.wholeArea, std::vector<double>(frame.sampledSteps.begin(), frame.sampledSteps.end()),
+                          frame.parameters ? std::optional(*frame.parameters) : std::nullopt});
     }
     bool StopRequested() override { return stopAfterFrames >= 0 && static_cast<int>(frames.size()) >= stopAfterFrames; }
 
@@ -144,37 +145,35 @@ TEST_F(PageWindowTest, FastAsksReadTheClockSeldom)
     EXPECT_EQ(host.frames.back().progress, 100);
 }
 
-// The companion beside the plot follows the run frame by frame, and keeps
-// every sampled step once, wrapped as the plot has it, with the drive it
-// draws the torque of.
-TEST_F(PageWindowTest, TheCompanionFollowsTheRunAndKeepsEachSampledStep)
+// The companion beside the plot gets every sampled step once, in the frame
+// that first shows it, with the drive it needs to draw the torque.
+TEST_F(PageWindowTest, FramesCarryEachSampledStepOnceWithTheDrive)
 {
     const PageRunOutcome outcome = window.Run(Texts({{"step-count", "400000"}, {"force-amplitude", "1.2"}}), ".");
     ASSERT_FALSE(outcome.error);
-    std::vector<std::int32_t> followed;
+    std::vector<double> carried;
     for (const ScriptedHost::Frame& frame : host.frames) {
-        if (frame.companionStep)
-            followed.push_back(*frame.companionStep);
+        carried.insert(carried.end(), frame.sampledSteps.begin(), frame.sampledSteps.end());
+        if (!frame.sampledSteps.empty()) {
+            ASSERT_TRUE(frame.parameters);
+            EXPECT_EQ(frame.parameters->forceAmplitude, 1.2);
+        }
     }
-    ASSERT_GT(followed.size(), 2u);  // during the run, not only at its end
-    for (std::size_t i = 1; i + 1 < followed.size(); ++i)
-        EXPECT_GT(followed[i], followed[i - 1]);
-    const std::vector<CompanionStep>& kept = window.Companion().KeptSteps();
-    ASSERT_EQ(kept.size(), static_cast<std::size_t>(outcome.record.sampledCount));
-    ASSERT_GT(kept.size(), 100u);
-    EXPECT_EQ(followed.back(), kept.back().step);
-    for (std::size_t i = 1; i < kept.size(); ++i) {
-        EXPECT_GT(kept[i].step, kept[i - 1].step);
-        EXPECT_GT(kept[i].theta, -kPiRun);
-        EXPECT_LE(kept[i].theta, kPiRun);
+    ASSERT_EQ(carried.size(), static_cast<std::size_t>(3 * outcome.record.sampledCount));
+    ASSERT_GT(outcome.record.sampledCount, 100);
+    // During the run, not only at its end.
+    EXPECT_GT(host.frames[host.frames.size() / 2].sampledSteps.size(), 0U);
+    for (std::size_t i = 3; i < carried.size(); i += 3) {
+        EXPECT_GT(carried[i], carried[i - 3]);
+        EXPECT_GT(carried[i + 1], -kPiRun);
+        EXPECT_LE(carried[i + 1], kPiRun);
     }
-    EXPECT_LE(kept.back().step, 400000);
-    const Drawing swing = window.Companion().Swing(400, 300);
-    EXPECT_TRUE(std::ranges::any_of(swing, [](const Shape& shape) { return shape.text.ends_with("(A = 1.200)"); }));
-    // A failed run shows nothing.
+    EXPECT_LE(carried[carried.size() - 3], 400000);
+    // A failed run, and Clear, carry none.
     window.Run(Texts({{"start-theta", "abc"}}), ".");
-    EXPECT_FALSE(host.frames.back().companionStep);
-    EXPECT_EQ(host.frames.back().companionStatus, "Nothing to show: press \"Run\".");
+    window.Clear();
+    EXPECT_TRUE(host.frames.back().sampledSteps.empty());
+    EXPECT_TRUE(host.frames[host.frames.size() - 2].sampledSteps.empty());
 }
 
 TEST_F(PageWindowTest, EscapeEndsTheRunWithTheFrameDrawnAgain)

@@ -239,6 +239,20 @@
         }
     }
 
+    // The page is up once its area shows and the companion can follow a run.
+    // As in the window, the first field in the tab order has the focus, its
+    // text selected; focused before the area is shown, it gets its focus ring
+    // drawn a shade off in Chromium.
+    let areaShown = false;
+    function ShowReady() {
+        if (document.body.dataset.ready === "true" || !areaShown || fields.length === 0)
+            return;
+        const first = client.querySelector('[tabindex="1"]');
+        first.focus();
+        first.select();
+        document.body.dataset.ready = "true";
+    }
+
     function StartWorker(adoptPixels) {
         worker = new Worker("worker.js");
         worker.onmessage = (event) => {
@@ -247,30 +261,26 @@
             case "ready":
                 if (fields.length === 0) {
                     BuildWindow(message.layout);
-                    fields = message.fields.map((field) => {
+                    const inputs = message.fields.map((field) => {
                         const input = document.getElementById(field.control);
                         input.value = field.defaultText;
                         return input;
                     });
+                    // Runs once the companion can follow them.
                     PendulumCompanion.Init(message.companion, (texts) => {
                         fields.forEach((field, i) => {
                             field.value = texts[i];
                         });
+                    }).then(() => {
+                        fields = inputs;
+                        ShowReady();
                     });
                 }
                 break;
             case "frame":
                 ShowFrame(message);
-                // The page is up once its area shows. As in the window, the
-                // first field in the tab order has the focus, its text
-                // selected; focused before the area is shown, it gets its
-                // focus ring drawn a shade off in Chromium.
-                if (document.body.dataset.ready !== "true") {
-                    const first = client.querySelector('[tabindex="1"]');
-                    first.focus();
-                    first.select();
-                    document.body.dataset.ready = "true";
-                }
+                areaShown = true;
+                ShowReady();
                 break;
             case "finished":
                 EndRun(message.result);

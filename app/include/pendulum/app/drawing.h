@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pendulum/plot/colors.h"
@@ -60,5 +61,9 @@ using Drawing = std::vector<Shape>;
 // the fields above ("kind" and "anchor" by name, "color" as "rgb(r, g, b)",
 // "points" as one flat array x, y, x, y, ...).
 std::string DrawingJson(const Drawing& drawing);
+
+// A text as a JSON string: quotes and backslashes escaped, control
+// characters as blanks (the views' texts have none).
+std::string QuotedJson(std::string_view text);
 
 }  // namespace pendulum

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "pendulum/app/companion_model.h"
+
 namespace pendulum {
 
 // What the page's JavaScript gets from the module, as JSON.
@@ -21,8 +23,14 @@ std::string LayoutJson();
 
 // What the companion view beside the window reads: the named regimes, each
 // with its name, what it shows and its nine field texts in reading order; the
-// replay's speeds and the one it starts at; and how far back the strip charts
-// reach, in drive periods or, without a drive, in the run's time.
+// replay's speeds and the one it starts at; the position slider's steps.
 std::string CompanionJson();
+
+// The companion view as it stands: its three pictures at the sizes given
+// (the swing, the theta chart, the omega chart, as DrawingJson), its status
+// line, the step it shows (null for none), whether it can replay, whether it
+// plays, the slider's position and the speed.
+std::string CompanionViewJson(const CompanionModel& model, double swingWidth, double swingHeight, double chartWidth,
+                              double chartHeight);
 
 }  // namespace pendulum

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "pendulum/app/companion_model.h"
 #include "pendulum/app/paced_window.h"
 #include "pendulum/run/run_simulation.h"
 #include "pendulum/web/plot_area_canvas.h"
@@ -31,8 +30,12 @@ struct PageFrame {
     // than a tenth of its run.
     bool wholeArea;
     std::span<const std::uint32_t> changes;
-    // The companion view's model, following the run.
-    const CompanionModel& companion;
+    // The steps sampled since the frame before, for the companion view: the
+    // step number, theta wrapped as the plot has it, and omega, three values
+    // each.
+    std::span<const double> sampledSteps;
+    // The run's drive once the fields are read: frequency and amplitude.
+    const RunParameters* parameters;
 };
 
 // The page around the run: its clock, its screen and its Escape key. In the
@@ -62,7 +65,8 @@ struct PageRunOutcome {
 // The main window as the page has it: the fields' texts come with each run,
 // the plotting area is a PlotAreaCanvas, and what a run changes reaches the
 // page paced as in the window (PacedWindow). Escape, seen when a frame is
-// presented, stops the run. The companion view's model follows every run.
+// presented, stops the run. The frames carry the sampled steps on to the
+// page's companion view, which keeps them beside the page.
 class PageWindow final : public PacedWindow {
 public:
     PageWindow(TextInk& textInk, PageHost& host);
@@ -74,7 +78,6 @@ public:
     // The plotting area as another window showed it.
     void Adopt(std::span<const std::uint8_t> pixels);
     const PlotAreaCanvas& Surface() const { return canvas_; }
-    CompanionModel& Companion() { return companion_; }
 
     FieldTexts ReadFieldTexts() const override { return fields_; }
     std::string DecimalSeparator() const override { return decimalSeparator_; }
@@ -91,7 +94,7 @@ private:
     PageHost& host_;
     FieldTexts fields_;
     std::string decimalSeparator_ = ".";
-    CompanionModel companion_;
+    std::vector<double> sampledSteps_;
     const RunRecord* running_ = nullptr;
 };
 
