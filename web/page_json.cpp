@@ -27,7 +27,7 @@ constexpr bool TablesArePlain()
 {
     bool plain = Plain(kWindowCaption);
     for (const RunField& field : kRunFields)
-        plain = plain && Plain(field.control) && Plain(field.defaultText);
+        plain = plain && Plain(field.defaultText);
     ForEachControl([&plain](const LayoutControl& control) {
         plain = plain && Plain(control.name) && Plain(control.text) && Plain(SpokenName(control));
     });
@@ -113,10 +113,11 @@ std::string Number(double value)
 std::string FieldsJson()
 {
     std::string json = "[";
-    for (const RunField& field : kRunFields) {
+    for (int field = 0; field < kFieldCount; ++field) {
         if (json.size() > 1)
             json += ",";
-        json += "{\"control\":" + Quoted(field.control) + ",\"defaultText\":" + Quoted(field.defaultText) + "}";
+        json += "{\"control\":" + Quoted(ControlOfField(field)) +
+                ",\"defaultText\":" + Quoted(kRunFields[static_cast<std::size_t>(field)].defaultText) + "}";
     }
     return json + "]";
 }

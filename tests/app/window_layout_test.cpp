@@ -38,8 +38,8 @@ TEST(WindowLayoutTest, EveryFieldOfTheFieldTableHasOneEditFieldAndEveryEditField
             EXPECT_FALSE(row.caption.text.empty()) << row.name << " has no caption";
         }
     }
-    for (const RunField& field : kRunFields)
-        EXPECT_EQ(rows[std::string(field.control)], 1) << field.control;
+    for (int field = 0; field < kFieldCount; ++field)
+        EXPECT_EQ(rows[std::string(ControlOfField(field))], 1) << kRunFields[static_cast<std::size_t>(field)].option;
 }
 
 TEST(WindowLayoutTest, NamesEveryControlOnce)

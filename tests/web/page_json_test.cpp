@@ -46,7 +46,7 @@ TEST(PageJsonTest, GivesTheFieldsInReadingOrderWithTheirDefaults)
     ASSERT_EQ(fields.size(), kFieldCount);
     for (int i = 0; i < kFieldCount; ++i) {
         const RunField& field = kRunFields[static_cast<std::size_t>(i)];
-        EXPECT_EQ(fields[i][QStringLiteral("control")].toString().toStdString(), field.control);
+        EXPECT_EQ(fields[i][QStringLiteral("control")].toString().toStdString(), ControlOfField(i));
         EXPECT_EQ(fields[i][QStringLiteral("defaultText")].toString().toStdString(), field.defaultText);
     }
 }

@@ -15,6 +15,7 @@
 
 #include "pendulum/plot/colors.h"
 #include "pendulum/sim/plot_area.h"
+#include "pendulum/sim/run_fields.h"
 
 namespace pendulum {
 
@@ -100,6 +101,8 @@ struct LayoutControl {
     // the plotting area and the progress bar, which the page names by kind.
     std::string_view name;
     ControlKind kind;
+    // A field's row of the field table, by its option name.
+    std::string_view field;
     PixelBox box;
     std::string_view text;  // a label's or a button's; a field's default text is in the field table
     LayoutFont font;
@@ -120,35 +123,35 @@ namespace layout_detail {
 constexpr LayoutControl Label(std::string_view name, PixelBox box, std::string_view text, LayoutFont font, Rgb color,
                               TextFlow flow)
 {
-    return {name, ControlKind::kLabel, box, text, font, color, flow, kNoTab, {}, {}};
+    return {name, ControlKind::kLabel, {}, box, text, font, color, flow, kNoTab, {}, {}};
 }
 
 constexpr LayoutControl PlotArea(std::string_view name)
 {
-    return {name, ControlKind::kPlotArea, kPlotArea, {}, kWindowFont, kPlotAreaColor, {}, kNoTab, {}, {}};
+    return {name, ControlKind::kPlotArea, {}, kPlotArea, {}, kWindowFont, kPlotAreaColor, {}, kNoTab, {}, {}};
 }
 
-constexpr LayoutControl Field(std::string_view name, PixelBox box, std::int32_t tabOrder, LayoutCaption caption,
-                              std::string_view spokenName = {})
+constexpr LayoutControl Field(std::string_view name, std::string_view field, PixelBox box, std::int32_t tabOrder,
+                              LayoutCaption caption, std::string_view spokenName = {})
 {
-    return {name, ControlKind::kField, box, {}, kWindowFont, {}, {}, tabOrder, caption, spokenName};
+    return {name, ControlKind::kField, field, box, {}, kWindowFont, {}, {}, tabOrder, caption, spokenName};
 }
 
 constexpr LayoutControl ReadoutField(ControlKind kind, std::string_view name, PixelBox box, std::int32_t tabOrder,
                                      LayoutCaption caption)
 {
-    return {name, kind, box, {}, kBoldFont, {}, {}, tabOrder, caption, {}};
+    return {name, kind, {}, box, {}, kBoldFont, {}, {}, tabOrder, caption, {}};
 }
 
 constexpr LayoutControl Button(ControlKind kind, std::string_view name, PixelBox box, std::string_view text,
                                std::int32_t tabOrder, std::optional<Rgb> color = {})
 {
-    return {name, kind, box, text, kButtonFont, color, {}, tabOrder, {}, {}};
+    return {name, kind, {}, box, text, kButtonFont, color, {}, tabOrder, {}, {}};
 }
 
 constexpr LayoutControl ProgressBar(std::string_view name, PixelBox box, std::int32_t tabOrder)
 {
-    return {name, ControlKind::kProgressBar, box, {}, kWindowFont, {}, {}, tabOrder, {}, {}};
+    return {name, ControlKind::kProgressBar, {}, box, {}, kWindowFont, {}, {}, tabOrder, {}, {}};
 }
 
 }  // namespace layout_detail
@@ -159,12 +162,12 @@ constexpr LayoutControl ProgressBar(std::string_view name, PixelBox box, std::in
 inline constexpr auto kWindowLayout = [] {
     using namespace layout_detail;
     return std::array{
-        Field("Edit7", {784, 56, 73, 21}, 12, {"Label3", {866, 56, 134, 13}, "starting value of omega"}),
-        Field("Edit2", {784, 120, 73, 21}, 1, {"Label7", {866, 118, 137, 13}, "repetition rate of ploting"},
-              "repetition rate of plotting"),
-        Field("Edit3", {784, 24, 73, 21}, 2, {"Label9", {866, 24, 126, 13}, "starting value of theta"}),
-        Field("Edit4", {784, 152, 73, 21}, 3, {"Label10", {866, 152, 147, 13}, "quality factor (1/dumping)"},
-              "quality factor"),
+        Field("Edit7", "start-omega", {784, 56, 73, 21}, 12, {"Label3", {866, 56, 134, 13}, "starting value of omega"}),
+        Field("Edit2", "plot-rate", {784, 120, 73, 21}, 1,
+              {"Label7", {866, 118, 137, 13}, "repetition rate of ploting"}, "repetition rate of plotting"),
+        Field("Edit3", "start-theta", {784, 24, 73, 21}, 2, {"Label9", {866, 24, 126, 13}, "starting value of theta"}),
+        Field("Edit4", "quality-factor", {784, 152, 73, 21}, 3,
+              {"Label10", {866, 152, 147, 13}, "quality factor (1/dumping)"}, "quality factor"),
         ReadoutField(ControlKind::kThetaReadout, "MaskEdit3", {784, 542, 73, 21}, 8,
                      {"Label11", {866, 548, 76, 13}, "running theta"}),
         ReadoutField(ControlKind::kOmegaReadout, "MaskEdit2", {784, 568, 73, 21}, 7,
@@ -172,17 +175,19 @@ inline constexpr auto kWindowLayout = [] {
         PlotArea("Shape22"),
         Label("Label16", {184, 5, 406, 16}, "2-D phase space of the dumped - enforced pendulum: omega vs. theta",
               kTitleFont, kTitleColor, TextFlow::kLine),
-        Field("Edit10", {784, 184, 73, 21}, 6, {"Label17", {866, 184, 88, 13}, "force amplitude"}),
+        Field("Edit10", "force-amplitude", {784, 184, 73, 21}, 6, {"Label17", {866, 184, 88, 13}, "force amplitude"}),
         Label("Label1", {8, 696, 640, 25},
               "Time step 0.0001, semi-implicit Euler steps in 80-bit arithmetic; every sampled state is one pixel.",
               kWindowFont, kCreditColor, TextFlow::kCentred),
         Label("Label23", {8, 688, 496, 13}, "Phase portrait of a damped, periodically driven pendulum.", kWindowFont,
               kCreditColor, TextFlow::kWrapped),
-        Field("Edit6", {784, 216, 73, 21}, 10, {"Label25", {866, 216, 95, 13}, "Number of Steps"}, "number of steps"),
-        Field("Edit1", {784, 88, 73, 21}, 0, {"Label2", {866, 88, 90, 13}, "force frequency"}),
-        Field("Edit8", {784, 248, 73, 21}, 13, {"Label4", {866, 248, 130, 13}, "No. first steps ommited"},
-              "number of first steps omitted"),
-        Field("Edit5", {784, 280, 73, 21}, 14, {"Label5", {866, 280, 103, 13}, "vertical axis scale"}),
+        Field("Edit6", "step-count", {784, 216, 73, 21}, 10, {"Label25", {866, 216, 95, 13}, "Number of Steps"},
+              "number of steps"),
+        Field("Edit1", "drive-frequency", {784, 88, 73, 21}, 0, {"Label2", {866, 88, 90, 13}, "force frequency"}),
+        Field("Edit8", "omitted-steps", {784, 248, 73, 21}, 13,
+              {"Label4", {866, 248, 130, 13}, "No. first steps ommited"}, "number of first steps omitted"),
+        Field("Edit5", "vertical-scale", {784, 280, 73, 21}, 14,
+              {"Label5", {866, 280, 103, 13}, "vertical axis scale"}),
         Button(ControlKind::kRunButton, "Button3", {784, 600, 113, 25}, "Run", 4, kBlack),
         Button(ControlKind::kExitButton, "Button4", {904, 632, 97, 25}, "Exit", 5),
         Button(ControlKind::kClearButton, "Button5", {784, 632, 113, 25}, "Clear", 9),
@@ -233,6 +238,26 @@ constexpr void ForEachControl(Visit&& visit)
     }
     for (const LayoutControl* widget : WidgetsInTabOrder())
         visit(*widget);
+}
+
+// The field an edit field of the window shows, by its reading index.
+constexpr std::optional<int> FieldOfControl(std::string_view control)
+{
+    for (const LayoutControl& row : kWindowLayout) {
+        if (row.kind == ControlKind::kField && row.name == control)
+            return FieldNamed(row.field);
+    }
+    return std::nullopt;
+}
+
+// The window's edit field of a field of the field table.
+constexpr std::string_view ControlOfField(int field)
+{
+    for (const LayoutControl& row : kWindowLayout) {
+        if (row.kind == ControlKind::kField && FieldNamed(row.field) == field)
+            return row.name;
+    }
+    return {};
 }
 
 }  // namespace pendulum

@@ -8,7 +8,7 @@
 // the phase itself (one addition), so a phase that overflows fails there, at
 // its own step, as before.
 //
-// Where the run cannot start a thread (in the page), someone else that works
+// Where the run cannot start a thread of its own, someone else that works
 // beside it hands it the phases and the drive terms in blocks (DriveBlocks):
 // there the run takes the phase as given too, and steps its own drive from
 // where the blocks end, should they end early.
@@ -34,8 +34,8 @@ std::int64_t DriveStepsAhead(double driveFrequency, double forceAmplitude, doubl
                              double* phases, Extended* driveTerms);
 
 // A run's drive worked out by someone else, where the run cannot start a
-// thread of its own (the page's second Worker): phases and drive terms in
-// step order, a block at a time.
+// thread of its own: phases and drive terms in step order, a block at a
+// time.
 class DriveBlocks {
 public:
     // What Next is asked for at a time, and what a source should fill.

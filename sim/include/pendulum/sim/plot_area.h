@@ -2,8 +2,8 @@
 
 // The plotting area's place in the window's client area (at 96 dots per
 // inch), and the pixel that the run's states are mapped around. The core maps
-// states to pixels here, the frame draws its axes here, and every window and
-// the page place the area here: all of them read these numbers.
+// states to pixels here, the frame draws its axes here, and every front end
+// places the area here: all of them read these numbers.
 
 #include <cstdint>
 

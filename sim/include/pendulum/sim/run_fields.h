@@ -1,7 +1,7 @@
 #pragma once
 
 // The nine fields of a run in the order they are read: the one table that
-// the core's defaults and reading, the window's edit fields, the tool's
+// the core's defaults and reading, the front ends' fields, the tool's
 // options and help, and the sweeps all take them from.
 
 #include <array>
@@ -14,8 +14,7 @@
 namespace pendulum {
 
 struct RunField {
-    std::string_view option;       // pendulum-plot's option, without "--"
-    std::string_view control;      // the window's edit field
+    std::string_view option;       // the tool's option, without "--", and the field's name everywhere
     std::string_view defaultText;  // what the field holds at start
     std::string_view description;  // for help texts and axis titles
     // The RunParameters member the text goes to: a real one, or else an
@@ -27,15 +26,15 @@ struct RunField {
 };
 
 inline constexpr std::array<RunField, kFieldCount> kRunFields = {{
-    {"start-theta", "Edit3", "1", "starting value of theta", &RunParameters::startTheta, nullptr},
-    {"start-omega", "Edit7", "1", "starting value of omega", &RunParameters::startOmega, nullptr},
-    {"drive-frequency", "Edit1", "0.6666666", "force frequency", &RunParameters::driveFrequency, nullptr},
-    {"plot-rate", "Edit2", "1000", "repetition rate of plotting", &RunParameters::plotRate, nullptr},
-    {"quality-factor", "Edit4", "2.00", "quality factor (1/damping)", &RunParameters::qualityFactor, nullptr},
-    {"force-amplitude", "Edit10", "1.5", "force amplitude", &RunParameters::forceAmplitude, nullptr},
-    {"step-count", "Edit6", "2000000", "number of steps", nullptr, &RunParameters::stepCount},
-    {"omitted-steps", "Edit8", "355000", "number of first steps omitted", nullptr, &RunParameters::omittedSteps},
-    {"vertical-scale", "Edit5", "1", "vertical axis scale", &RunParameters::verticalScale, nullptr},
+    {"start-theta", "1", "starting value of theta", &RunParameters::startTheta, nullptr},
+    {"start-omega", "1", "starting value of omega", &RunParameters::startOmega, nullptr},
+    {"drive-frequency", "0.6666666", "force frequency", &RunParameters::driveFrequency, nullptr},
+    {"plot-rate", "1000", "repetition rate of plotting", &RunParameters::plotRate, nullptr},
+    {"quality-factor", "2.00", "quality factor (1/damping)", &RunParameters::qualityFactor, nullptr},
+    {"force-amplitude", "1.5", "force amplitude", &RunParameters::forceAmplitude, nullptr},
+    {"step-count", "2000000", "number of steps", nullptr, &RunParameters::stepCount},
+    {"omitted-steps", "355000", "number of first steps omitted", nullptr, &RunParameters::omittedSteps},
+    {"vertical-scale", "1", "vertical axis scale", &RunParameters::verticalScale, nullptr},
 }};
 
 // The field with this option name (without "--"), by its reading index.
@@ -43,16 +42,6 @@ constexpr std::optional<int> FieldNamed(std::string_view option)
 {
     for (std::size_t field = 0; field < kRunFields.size(); ++field) {
         if (kRunFields[field].option == option)
-            return static_cast<int>(field);
-    }
-    return std::nullopt;
-}
-
-// The field shown in this edit field of the window.
-constexpr std::optional<int> FieldOfControl(std::string_view control)
-{
-    for (std::size_t field = 0; field < kRunFields.size(); ++field) {
-        if (kRunFields[field].control == control)
             return static_cast<int>(field);
     }
     return std::nullopt;

@@ -2,8 +2,8 @@
 
 // How a long study hears from the program that asked for it while it
 // computes: a request to stop, taken at the study's next checkpoint, and a
-// poll now and then on the asking thread (the Python module takes the GIL
-// there, lets Python handle Ctrl+C and calls the progress callback). The
+// poll now and then on the asking thread (where a caller in an interpreter,
+// say, lets it handle Ctrl+C and calls a progress callback). The
 // checkpoints lie inside cells and drive periods, every few thousand steps
 // of any integrator, so that neither a long cell nor a long period keeps the
 // caller waiting.

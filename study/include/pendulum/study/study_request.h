@@ -18,8 +18,7 @@ public:
 };
 
 // How long a study runs when its caller does not say: drive periods left
-// out as transient, then periods recorded. The command line and the Python
-// module both start from these.
+// out as transient, then periods recorded. Every caller starts from these.
 struct StudyLength {
     std::int64_t skipPeriods = 0;
     std::int64_t periods = 0;
