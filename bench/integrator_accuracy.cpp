@@ -65,15 +65,19 @@ double ErrorAgainst(const std::vector<SectionPoint>& points, const std::vector<S
 int main()
 {
     using namespace pendulum;
-    Integrator reference;
-    reference.kind = IntegratorKind::Adaptive;
-    reference.tolerance = 1e-13;
+    const auto named = [](std::string_view name, int stepsPerPeriod, double tolerance) {
+        Integrator integrator = IntegratorNamed(name).value();
+        integrator.stepsPerPeriod = stepsPerPeriod;
+        integrator.tolerance = tolerance;
+        return integrator;
+    };
+    const Integrator reference = named("adaptive", 0, 1e-13);
     std::vector<Integrator> integrators;
-    integrators.push_back({IntegratorKind::Exact, 0, 0});
+    integrators.push_back(named("exact", 0, 0));
     for (const int n : {50, 100, 200, 400, 800})
-        integrators.push_back({IntegratorKind::Rk4, n, 0});
+        integrators.push_back(named("rk4", n, 0));
     for (const double tolerance : {1e-6, 1e-8, 1e-10, 1e-12})
-        integrators.push_back({IntegratorKind::Adaptive, 0, tolerance});
+        integrators.push_back(named("adaptive", 0, tolerance));
 
     std::printf("| integrator | error at 1.35 | at 1.45 | at 1.47 | cost per drive period |\n|---|---|---|---|---|\n");
     std::vector<std::vector<SectionPoint>> references;

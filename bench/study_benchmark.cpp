@@ -14,12 +14,7 @@
 namespace pendulum {
 namespace {
 
-Integrator Chosen(IntegratorKind kind)
-{
-    Integrator integrator;
-    integrator.kind = kind;
-    return integrator;
-}
+Integrator Chosen(std::string_view name) { return IntegratorNamed(name).value(); }
 
 std::int64_t Section(const RunParameters& parameters, const Integrator& integrator)
 {
@@ -33,18 +28,17 @@ std::int64_t Section(const RunParameters& parameters, const Integrator& integrat
     return points;
 }
 
-template <IntegratorKind kKind>
-void BM_Section(benchmark::State& state)
+void BM_Section(benchmark::State& state, std::string_view integrator)
 {
     const RunParameters parameters = ClassicPendulum(1.5);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Section(parameters, Chosen(kKind)));
+        benchmark::DoNotOptimize(Section(parameters, Chosen(integrator)));
     state.counters["per_period"] =
         benchmark::Counter(400, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Section<IntegratorKind::Rk4>)->Name("Section200+200/rk4")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Section<IntegratorKind::Adaptive>)->Name("Section200+200/adaptive")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Section<IntegratorKind::Exact>)
+BENCHMARK_CAPTURE(BM_Section, rk4, "rk4")->Name("Section200+200/rk4")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Section, adaptive, "adaptive")->Name("Section200+200/adaptive")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Section, exact, "exact")
     ->Name("Section200+200/exact")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

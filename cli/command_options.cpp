@@ -108,11 +108,18 @@ bool ReadSize(std::string_view, const std::string& value, CommandArguments& argu
 
 bool ReadIntegrator(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
 {
-    const std::optional<IntegratorKind> kind = IntegratorNamed(value);
-    if (!kind)
-        return Fail(error, "option '--integrator' needs exact, rk4 or adaptive, not " + Quoted(value));
-    arguments.integrator.kind = *kind;
+    const std::optional<Integrator> named = IntegratorNamed(value);
+    if (!named)
+        return Fail(error, "option '--integrator' needs " + IntegratorNames() + ", not " + Quoted(value));
+    arguments.integrator.row = named->row;
     return true;
+}
+
+// The option's help, from the integrators' table.
+std::string_view IntegratorOptionHelp()
+{
+    static const std::string help = IntegratorNames(true);
+    return help;
 }
 
 bool ReadStepsPerPeriod(std::string_view name, const std::string& value, CommandArguments& arguments,
@@ -280,7 +287,7 @@ const OptionSpec kFigureSizeOption{"--size", "WIDTHxHEIGHT",
                                    "the picture's size in pixels, each 320 to 8192\n"
                                    "(default 900x650); SVG and PDF keep its layout",
                                    ReadSize};
-const OptionSpec kIntegratorOption{"--integrator", "NAME", "exact, rk4 (the default) or adaptive", ReadIntegrator};
+const OptionSpec kIntegratorOption{"--integrator", "NAME", IntegratorOptionHelp(), ReadIntegrator};
 const OptionSpec kStepsPerPeriodOption{"--steps-per-period", "N",
                                        "rk4's steps in one drive period (default 200,\n"
                                        "at least 4); every section falls on a step",
@@ -339,21 +346,37 @@ std::vector<const OptionSpec*> StudyOptions(std::vector<const OptionSpec*> ownOp
     return options;
 }
 
-const std::string_view kStudyNotes = R"(The nine field options set the start and the parameters, read exactly as in
+namespace {
+
+// The integrators' paragraph of the notes, from their table.
+std::string IntegratorNotes()
+{
+    std::string notes = "The integrators, measured on the periodic attractors at A = 1.35, 1.45 and\n"
+                        "1.47 (q = 2, f = 2/3) against Dormand-Prince at tolerance 1e-13:\n";
+    for (const IntegratorRow& row : Integrators()) {
+        std::string name = "  " + std::string(row.name);
+        name.resize(13, ' ');
+        std::string_view about = row.about;
+        for (bool first = true; !about.empty(); first = false) {
+            const std::size_t end = about.find('\n');
+            notes += (first ? name : std::string(13, ' ')) + std::string(about.substr(0, end)) + "\n";
+            about.remove_prefix(end == std::string_view::npos ? about.size() : end + 1);
+        }
+    }
+    return notes;
+}
+
+}  // namespace
+
+std::string_view StudyNotes()
+{
+    static const std::string notes =
+        R"(The nine field options set the start and the parameters, read exactly as in
 the window; the step counts are not used here. The start is the window's:
 omega starts 0.00001 above --start-omega.
 
-The integrators, measured on the periodic attractors at A = 1.35, 1.45 and
-1.47 (q = 2, f = 2/3) against Dormand-Prince at tolerance 1e-13:
-  exact      80-bit semi-implicit Euler, dt = 0.0001, bit for bit the window's
-             run on every machine; first order: section points 1e-4 to 5e-4
-             from the attractor, about 9 ms a drive period.
-  rk4        classical Runge-Kutta in doubles: with 200 steps per period
-             1e-7 to 3e-7 from it at about 12 us a period (100 steps: 2e-6
-             to 7e-6; 400: 8e-9 to 1.3e-8).
-  adaptive   Dormand-Prince 5(4) in doubles, stopping exactly at each
-             section: at 1e-10, 4e-10 to 6e-9 at about 38 us a period.
-Chaotic runs part from any other integration after a few dozen periods; only
+)" + IntegratorNotes() +
+        R"(Chaotic runs part from any other integration after a few dozen periods; only
 the attractor they fill, not the sequence of points, is comparable.
 
 A JSON line on standard output sums up the result, with the integrator
@@ -363,5 +386,7 @@ the share done and the time left. Exit status: 0 done, 1 the run failed (the
 message is on standard error and in "error"), 2 a usage error, 3 an output
 file cannot be written, 4 out of memory.
 )";
+    return notes;
+}
 
 }  // namespace pendulum

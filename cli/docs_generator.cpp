@@ -130,13 +130,22 @@ version.
     return out;
 }
 
+// The integrators' names, from their table, blanks between them.
+std::string IntegratorWords()
+{
+    std::string words;
+    for (const IntegratorRow& row : Integrators())
+        words += (words.empty() ? "" : " ") + std::string(row.name);
+    return words;
+}
+
 // The words completing an option's value, or a bash function that does.
 std::string BashValues(const OptionSpec& option)
 {
     if (option.value == "FILE")
         return "_filedir";
     if (option.name == "--integrator")
-        return "COMPREPLY=($(compgen -W 'exact rk4 adaptive' -- \"$cur\"))";
+        return "COMPREPLY=($(compgen -W '" + IntegratorWords() + "' -- \"$cur\"))";
     if (option.name == "--continue")
         return "COMPREPLY=($(compgen -W 'up down' -- \"$cur\"))";
     if (option.name == "--sweep" || option.name == "--x" || option.name == "--y") {
@@ -224,7 +233,7 @@ std::string ZshAction(const OptionSpec& option)
     if (option.value == "FILE")
         return "_files";
     if (option.name == "--integrator")
-        return "(exact rk4 adaptive)";
+        return "(" + IntegratorWords() + ")";
     if (option.name == "--continue")
         return "(up down)";
     if (option.name == "--sweep" || option.name == "--x" || option.name == "--y") {

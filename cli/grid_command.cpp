@@ -115,7 +115,7 @@ split the rows. "pendulum-plot render" draws the picture again from the CSV
 alone. Default: --skip-periods 100 --periods 50.
 )",
         .options = GridOptions(),
-        .notes = kStudyNotes,
+        .notes = StudyNotes(),
         .defaults = GridDefaults,
         .check =
             [](const CommandArguments& arguments, std::string& error) {
@@ -142,7 +142,7 @@ fields, as for "map"). Options, sharding and CSV as for "map", the first
 line "# basin ...". Default: --skip-periods 100 --periods 50.
 )",
         .options = GridOptions(),
-        .notes = kStudyNotes,
+        .notes = StudyNotes(),
         .defaults =
             [](CommandArguments& arguments) {
                 GridDefaults(arguments);

@@ -65,7 +65,7 @@ CSV: period,time,largest,sum, the running estimates after every period.
 Default: --skip-periods 100 --periods 1000.
 )",
         .options = StudyOptions({&kRenormalizeEveryOption}),
-        .notes = kStudyNotes,
+        .notes = StudyNotes(),
         .defaults =
             [](CommandArguments& arguments) {
                 const LyapunovOptions defaults;

@@ -59,7 +59,7 @@ first-order step itself. theta is wrapped to (-pi, pi].
 CSV: period,theta,omega. Default: --skip-periods 100 --periods 500.
 )",
         .options = StudyOptions({&kPhaseOption}),
-        .notes = kStudyNotes,
+        .notes = StudyNotes(),
         .defaults =
             [](CommandArguments& arguments) {
                 arguments.section.skipPeriods = kSectionLength.skipPeriods;

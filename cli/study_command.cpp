@@ -47,10 +47,10 @@ std::string Member(const char* name, std::int64_t value) { return Member(name, s
 
 std::string IntegratorMembers(const Integrator& integrator)
 {
-    std::string members = Member("integrator", JsonString(IntegratorName(integrator.kind)));
-    if (integrator.kind == IntegratorKind::Rk4)
+    std::string members = Member("integrator", JsonString(std::string(integrator.Name())));
+    if (integrator.Setting() == IntegratorSetting::kStepsPerPeriod)
         members += Member("stepsPerPeriod", static_cast<std::int64_t>(integrator.stepsPerPeriod));
-    if (integrator.kind == IntegratorKind::Adaptive)
+    if (integrator.Setting() == IntegratorSetting::kTolerance)
         members += Member("tolerance", integrator.tolerance);
     return members;
 }

@@ -95,7 +95,7 @@ Without --continue the same sweep gives the same bytes whatever --jobs and
 )",
         .options = StudyOptions(
             {&kSweepOption, &kPhaseOption, &kJobsOption, &kShardOption, &kContinueOption, &kPeriodToleranceOption}),
-        .notes = kStudyNotes,
+        .notes = StudyNotes(),
         .defaults =
             [](CommandArguments& arguments) {
                 arguments.section.skipPeriods = kSweepLength.skipPeriods;

@@ -1,5 +1,7 @@
 #include "bindings.h"
 
+#include <span>
+
 #include "pendulum/run/error_box_text.h"
 #include "pendulum/sim/run_fields.h"
 
@@ -84,12 +86,19 @@ py::object ErrorObject(const std::optional<ErrorInfo>& error)
 
 Integrator MakeIntegrator(const std::string& name, std::int32_t stepsPerPeriod, double tolerance)
 {
-    Integrator integrator;
-    const std::optional<IntegratorKind> kind = IntegratorNamed(name);
-    if (!kind)
-        throw py::value_error("integrator must be 'exact', 'rk4' or 'adaptive', not " +
+    const std::optional<Integrator> named = IntegratorNamed(name);
+    if (!named) {
+        std::string names;
+        const std::span<const IntegratorRow> rows = Integrators();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0)
+                names += i + 1 == rows.size() ? " or " : ", ";
+            names += py::repr(py::str(std::string(rows[i].name))).cast<std::string>();
+        }
+        throw py::value_error("integrator must be one of " + names + ", not " +
                               py::repr(py::str(name)).cast<std::string>());
-    integrator.kind = *kind;
+    }
+    Integrator integrator = *named;
     if (stepsPerPeriod < kMinStepsPerPeriod)
         throw py::value_error("steps_per_period must be at least " + std::to_string(kMinStepsPerPeriod) + ", not " +
                               std::to_string(stepsPerPeriod));
@@ -103,11 +112,13 @@ Integrator MakeIntegrator(const std::string& name, std::int32_t stepsPerPeriod, 
 
 void AddIntegratorInfo(py::dict& result, const Integrator& integrator)
 {
-    result["integrator"] = IntegratorName(integrator.kind);
-    result["steps_per_period"] =
-        integrator.kind == IntegratorKind::Rk4 ? py::object(py::int_(integrator.stepsPerPeriod)) : py::none();
-    result["tolerance"] =
-        integrator.kind == IntegratorKind::Adaptive ? py::object(py::float_(integrator.tolerance)) : py::none();
+    result["integrator"] = std::string(integrator.Name());
+    result["steps_per_period"] = integrator.Setting() == IntegratorSetting::kStepsPerPeriod
+                                     ? py::object(py::int_(integrator.stepsPerPeriod))
+                                     : py::none();
+    result["tolerance"] = integrator.Setting() == IntegratorSetting::kTolerance
+                              ? py::object(py::float_(integrator.tolerance))
+                              : py::none();
     result["description"] = IntegratorDescription(integrator);
 }
 

@@ -41,7 +41,7 @@ py::dict Defaults()
     const LyapunovOptions lyapunov;
     const SectionBatch batch;
     py::dict defaults;
-    defaults["integrator"] = IntegratorName(integrator.kind);
+    defaults["integrator"] = std::string(integrator.Name());
     defaults["steps_per_period"] = integrator.stepsPerPeriod;
     defaults["tolerance"] = integrator.tolerance;
     defaults["period_tolerance"] = batch.periodTolerance;
@@ -93,6 +93,15 @@ PYBIND11_MODULE(_core, module)
     module.attr("__version__") = PENDULUM_VERSION;
     module.attr("FIELDS") = FieldTable();
     module.attr("DEFAULTS") = Defaults();
+    // The integrators' table: (name, what it is, the setting it takes).
+    py::list integrators;
+    for (const IntegratorRow& row : Integrators()) {
+        const char* setting = row.setting == IntegratorSetting::kStepsPerPeriod ? "steps_per_period"
+                              : row.setting == IntegratorSetting::kTolerance    ? "tolerance"
+                                                                                : "";
+        integrators.append(py::make_tuple(std::string(row.name), std::string(row.about), setting));
+    }
+    module.attr("INTEGRATORS") = integrators;
     module.attr("MIN_STEPS_PER_PERIOD") = kMinStepsPerPeriod;
     module.attr("MIN_TOLERANCE") = kMinTolerance;
     module.attr("MAX_GRID_COUNT") = kMaxGridCount;

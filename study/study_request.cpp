@@ -28,7 +28,7 @@ void CheckStudyLength(double driveFrequency, std::int64_t periods, const Integra
     // The exact step is the yardstick for every integrator: a drive period
     // shorter than it, or a study longer than 2^40 of them, is a typo.
     const double exactStepsPerPeriod = static_cast<double>(DrivePeriod(driveFrequency) / kTimeStep);
-    const double stepsPerPeriod = integrator.kind == IntegratorKind::Rk4
+    const double stepsPerPeriod = integrator.Setting() == IntegratorSetting::kStepsPerPeriod
                                       ? std::max<double>(exactStepsPerPeriod, integrator.stepsPerPeriod)
                                       : exactStepsPerPeriod;
     const double steps = stepsPerPeriod * static_cast<double>(periods);

@@ -120,13 +120,21 @@ _FIELDS_DOC = (
     reads their texts (and writes a run's read-outs)."""
 )
 
-_STUDY_DOC = """integrator: "exact" (the window's 80-bit Euler step, dt = 0.0001),
-    "rk4" (classical Runge-Kutta, ``steps_per_period`` steps a drive
-    period, every section on a step) or "adaptive" (Dormand-Prince 5(4)
-    within ``tolerance``). skip_periods drive periods are left out as
-    transient, then ``periods`` recorded. The start is the window's: omega
-    starts 0.00001 above start_omega; the step counts are not used. The
-    result says which integrator made the numbers."""
+_STUDY_DOC = (
+    """integrator, one of (its setting in brackets):
+
+"""
+    + "\n".join(
+        f"        {name!r}{f' [{setting}]' if setting else ''}: " + " ".join(about.split("\n"))
+        for name, about, setting in _core.INTEGRATORS
+    )
+    + """
+
+    skip_periods drive periods are left out as transient, then ``periods``
+    recorded. The start is the window's: omega starts 0.00001 above
+    start_omega; the step counts are not used. The result says which
+    integrator made the numbers."""
+)
 
 _BATCH_DOC = """jobs: runs at once, every core the process may run on when None; the
     results do not depend on it. shard=(k, n) computes only the k-th of n equal blocks, as

@@ -10,6 +10,7 @@ _Axis = tuple[int, float, float, int]
 __version__: str
 FIELDS: tuple[tuple[str, str, str, bool], ...]
 DEFAULTS: dict[str, Any]
+INTEGRATORS: list[tuple[str, str, str]]
 MIN_STEPS_PER_PERIOD: int
 MIN_TOLERANCE: float
 MAX_GRID_COUNT: int

@@ -35,8 +35,7 @@ TEST_P(NamedRegimeTest, SectionOfThePlottedStepsShowsTheRegime)
     SectionOptions section;
     section.skipPeriods = static_cast<std::int64_t>(std::ceil(parameters.omittedSteps / stepsPerPeriod));
     section.periods = static_cast<std::int64_t>(parameters.stepCount / stepsPerPeriod) - section.skipPeriods;
-    Integrator exact;
-    exact.kind = IntegratorKind::Exact;
+    const Integrator exact = IntegratorNamed("exact").value();
     std::vector<SectionPoint> points;
     RunSectionStudy(
         parameters, section, exact, MakePendulumState(parameters),

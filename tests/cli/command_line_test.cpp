@@ -235,7 +235,7 @@ TEST(PlotOptionsTest, StudyValuesAreReadIntoTheirTypes)
     EXPECT_EQ(sweep->section.periods, 20);
     EXPECT_EQ(sweep->section.skipPeriods, 0);
     EXPECT_EQ(sweep->section.phase, 1.5);
-    EXPECT_EQ(sweep->integrator.kind, IntegratorKind::Adaptive);
+    EXPECT_EQ(sweep->integrator.Name(), "adaptive");
     EXPECT_EQ(sweep->integrator.tolerance, 1e-9);
     EXPECT_EQ(sweep->jobs, 3);
     EXPECT_EQ(sweep->shard, 2);

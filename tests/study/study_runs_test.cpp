@@ -35,12 +35,7 @@ std::vector<SectionPoint> Section(const RunParameters& parameters, const Integra
     return points;
 }
 
-Integrator Of(IntegratorKind kind)
-{
-    Integrator integrator;
-    integrator.kind = kind;
-    return integrator;
-}
+Integrator Of(std::string_view name) { return IntegratorNamed(name).value(); }
 
 // Twenty periods in one run, or ten and then ten more from where the first
 // ten ended: the same points, for every integrator, at a section phase
@@ -49,9 +44,9 @@ Integrator Of(IntegratorKind kind)
 TEST(StudyRunsTest, ContinuingARunFollowsTheSameTrajectory)
 {
     const struct {
-        IntegratorKind kind;
+        std::string_view kind;
         double tolerance;
-    } cases[] = {{IntegratorKind::Exact, 1e-9}, {IntegratorKind::Rk4, 1e-9}, {IntegratorKind::Adaptive, 1e-6}};
+    } cases[] = {{"exact", 1e-9}, {"rk4", 1e-9}, {"adaptive", 1e-6}};
     for (const auto [kind, tolerance] : cases) {
         for (const double frequency : {0.6666666666666667, -0.6666666666666667}) {
             RunParameters parameters = Classic(1.35);
@@ -64,8 +59,8 @@ TEST(StudyRunsTest, ContinuingARunFollowsTheSameTrajectory)
             const std::vector<SectionPoint> rest = Section(parameters, integrator, 10, split, 1.0);
             ASSERT_EQ(rest.size(), 10u);
             for (std::size_t i = 0; i < rest.size(); ++i) {
-                EXPECT_NEAR(rest[i].theta, once[i + 10].theta, tolerance) << IntegratorName(kind) << " " << frequency;
-                EXPECT_NEAR(rest[i].omega, once[i + 10].omega, tolerance) << IntegratorName(kind) << " " << frequency;
+                EXPECT_NEAR(rest[i].theta, once[i + 10].theta, tolerance) << kind << " " << frequency;
+                EXPECT_NEAR(rest[i].omega, once[i + 10].omega, tolerance) << kind << " " << frequency;
             }
         }
     }
@@ -79,10 +74,10 @@ TEST(StudyRunsTest, Rk4AndAdaptiveAgreeOnAPeriodicAttractor)
     const RunParameters parameters = Classic(1.45);
     PendulumState rk4Start = MakePendulumState(parameters);
     PendulumState adaptiveStart = MakePendulumState(parameters);
-    Integrator fine = Of(IntegratorKind::Rk4);
+    Integrator fine = Of("rk4");
     fine.stepsPerPeriod = 800;
     const auto rk4 = Section(parameters, fine, 300, rk4Start, 2.5);
-    const auto adaptive = Section(parameters, Of(IntegratorKind::Adaptive), 300, adaptiveStart, 2.5);
+    const auto adaptive = Section(parameters, Of("adaptive"), 300, adaptiveStart, 2.5);
     for (std::size_t i = 290; i < 300; ++i) {
         EXPECT_NEAR(rk4[i].theta, adaptive[i].theta, 1e-8);
         EXPECT_NEAR(rk4[i].omega, adaptive[i].omega, 1e-8);
@@ -94,12 +89,12 @@ TEST(StudyRunsTest, RunsThatCannotBeIntegratedFailAsTheStepperDoes)
     RunParameters parameters = Classic(1.5);
     parameters.qualityFactor = 0;
     PendulumState state = MakePendulumState(parameters);
-    EXPECT_THROW(Section(parameters, Of(IntegratorKind::Rk4), 2, state), EZeroDivide);
+    EXPECT_THROW(Section(parameters, Of("rk4"), 2, state), EZeroDivide);
     // A drive beyond the doubles leaves them at once: the overflow error,
     // never a NaN in a point.
     parameters = Classic(1e308);
     state = MakePendulumState(parameters);
-    EXPECT_THROW(Section(parameters, Of(IntegratorKind::Rk4), 5, state), EMathError);
+    EXPECT_THROW(Section(parameters, Of("rk4"), 5, state), EMathError);
 }
 
 std::vector<SectionPoint> Cycle(std::initializer_list<double> omegas, int repeats)

@@ -43,6 +43,6 @@ extern const OptionSpec kVersionOption;
 std::vector<const OptionSpec*> StudyOptions(std::vector<const OptionSpec*> ownOptions);
 
 // The text after the options that every study command's --help ends with.
-extern const std::string_view kStudyNotes;
+std::string_view StudyNotes();
 
 }  // namespace pendulum
