@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "pendulum/cli/figure_formats.h"
 #include "pendulum/cli/command_table.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_fields.h"
@@ -140,7 +141,7 @@ std::optional<CommandArguments> ParseCommandLine(const CommandDescriptor& comman
         }
         if (!spec || !spec->read) {
             // The plain run's PNG is the window's plotting area, pixel for pixel.
-            const bool figureOption = name == "--svg" || name == "--pdf" || name == "--size";
+            const bool figureOption = FigureFormatOfOption(name) != nullptr || name == "--size";
             error = command.name.empty() && figureOption
                         ? "option '" + name + "' is for the study commands (section, sweep, lyapunov) only"
                         : "unknown option '" + name + "'";

@@ -1,8 +1,10 @@
 #include "pendulum/cli/command_options.h"
 
 #include <charconv>
+#include <span>
 #include <string>
 
+#include "pendulum/cli/figure_formats.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/text_conversion.h"
@@ -85,14 +87,35 @@ bool ReadSeparator(std::string_view, const std::string& value, CommandArguments&
     return true;
 }
 
-bool ReadFile(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+bool ReadFileName(std::string_view name, const std::string& value, std::string& error)
 {
     if (value.empty())
         return Fail(error, "option '" + std::string(name) + "' needs a file name");
-    (name == "--png"   ? arguments.pngFile
-     : name == "--csv" ? arguments.csvFile
-     : name == "--svg" ? arguments.svgFile
-                       : arguments.pdfFile) = value;
+    return true;
+}
+
+bool ReadCsvFile(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    if (!ReadFileName(name, value, error))
+        return false;
+    arguments.csvFile = value;
+    return true;
+}
+
+bool ReadPlotAreaPngFile(std::string_view name, const std::string& value, CommandArguments& arguments,
+                         std::string& error)
+{
+    if (!ReadFileName(name, value, error))
+        return false;
+    arguments.plotAreaPngFile = value;
+    return true;
+}
+
+bool ReadFigureFile(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    if (!ReadFileName(name, value, error))
+        return false;
+    arguments.figureFiles[FigureFormatOfOption(name)->option] = value;
     return true;
 }
 
@@ -269,20 +292,17 @@ const OptionSpec kRunPngOption{"--png", "FILE",
                                "write the plotting area as the window shows it\n"
                                "after the run: 756 x 617 pixels, yellow with its\n"
                                "black border, the frame and the points",
-                               ReadFile};
+                               ReadPlotAreaPngFile};
 const OptionSpec kRunCsvOption{"--csv", "FILE",
                                "write one row per sampled step in step order:\n"
                                "step,x,y,omega,theta,progress (\"-\" for standard\n"
                                "output; numbers always with \".\")",
-                               ReadFile};
+                               ReadCsvFile};
 const OptionSpec kStudyCsvOption{"--csv", "FILE",
                                  "a line \"# integrator: ...\" and the rows below\n"
                                  "(\"-\" for standard output, which then gets no\n"
                                  "JSON line); numbers always with \".\"",
-                                 ReadFile};
-const OptionSpec kFigurePngOption{"--png", "FILE", "the picture as PNG", ReadFile};
-const OptionSpec kFigureSvgOption{"--svg", "FILE", "the same picture as SVG", ReadFile};
-const OptionSpec kFigurePdfOption{"--pdf", "FILE", "the same picture as PDF, on one page", ReadFile};
+                                 ReadCsvFile};
 const OptionSpec kFigureSizeOption{"--size", "WIDTHxHEIGHT",
                                    "the picture's size in pixels, each 320 to 8192\n"
                                    "(default 900x650); SVG and PDF keep its layout",
@@ -340,10 +360,41 @@ std::vector<const OptionSpec*> StudyOptions(std::vector<const OptionSpec*> ownOp
          {&kIntegratorOption, &kStepsPerPeriodOption, &kToleranceOption, &kSkipPeriodsOption, &kPeriodsOption})
         options.push_back(spec);
     options.insert(options.end(), FieldOptions().begin(), FieldOptions().end());
-    for (const OptionSpec* spec : {&kDecimalSeparatorOption, &kStudyCsvOption, &kFigurePngOption, &kFigureSvgOption,
-                                   &kFigurePdfOption, &kFigureSizeOption, &kHelpOption})
-        options.push_back(spec);
+    options.push_back(&kDecimalSeparatorOption);
+    options.push_back(&kStudyCsvOption);
+    options.insert(options.end(), FigureOptions().begin(), FigureOptions().end());
+    options.push_back(&kFigureSizeOption);
+    options.push_back(&kHelpOption);
     return options;
+}
+
+const std::vector<const OptionSpec*>& FigureOptions()
+{
+    static const std::vector<OptionSpec> specs = [] {
+        std::vector<OptionSpec> built;
+        for (const FigureFormat& format : FigureFormats())
+            built.push_back({format.option, "FILE", format.help, ReadFigureFile});
+        return built;
+    }();
+    static const std::vector<const OptionSpec*> pointers = [] {
+        std::vector<const OptionSpec*> built;
+        for (const OptionSpec& spec : specs)
+            built.push_back(&spec);
+        return built;
+    }();
+    return pointers;
+}
+
+std::string FigureOptionList(std::string_view lastJoin)
+{
+    std::string list;
+    const std::span<const FigureFormat> formats = FigureFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == formats.size() ? lastJoin : ", ";
+        list += formats[i].option;
+    }
+    return list;
 }
 
 namespace {

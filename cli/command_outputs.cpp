@@ -16,22 +16,24 @@ namespace pendulum {
 
 std::optional<int> CommandOutputs::Open(const std::optional<std::string>& csvPath,
                                         const std::optional<std::string>& pngPath,
-                                        const std::optional<std::string>& svgPath,
-                                        const std::optional<std::string>& pdfPath,
+                                        const std::map<std::string_view, std::string>& figurePaths,
                                         const std::optional<std::string>& inputPath)
 {
     // A picture is always a file; "-" sends only the CSV to standard output.
-    const auto asFile = [](const std::optional<std::string>& path) {
-        return path ? std::optional<std::string>(*path == "-" ? "./-" : *path) : std::nullopt;
-    };
-    const std::optional<std::string> png = asFile(pngPath);
-    const std::optional<std::string> svg = asFile(svgPath);
-    const std::optional<std::string> pdf = asFile(pdfPath);
+    const auto asFile = [](const std::string& path) { return path == "-" ? std::string("./-") : path; };
+    const std::optional<std::string> png = pngPath ? std::optional(asFile(*pngPath)) : std::nullopt;
+    std::vector<std::pair<const FigureFormat*, std::string>> figures;
+    for (const FigureFormat& format : FigureFormats()) {
+        if (const auto path = figurePaths.find(format.option); path != figurePaths.end())
+            figures.emplace_back(&format, asFile(path->second));
+    }
     std::vector<std::string> paths;
-    for (const std::optional<std::string>& path : {csvPath, png, svg, pdf}) {
+    for (const std::optional<std::string>& path : {csvPath, png}) {
         if (path)
             paths.push_back(*path);
     }
+    for (const auto& figure : figures)
+        paths.push_back(figure.second);
     if (const auto same = SameFileTwice(paths, inputPath)) {
         ReportToolMessage(*same);
         return kExitUsage;
@@ -41,10 +43,8 @@ std::optional<int> CommandOutputs::Open(const std::optional<std::string>& csvPat
             csv_ = std::make_unique<OutputFile>(*csvPath, "CSV");
         if (png)
             png_ = std::make_unique<OutputFile>(*png, "PNG");
-        if (svg)
-            svg_ = std::make_unique<OutputFile>(*svg, "SVG");
-        if (pdf)
-            pdf_ = std::make_unique<OutputFile>(*pdf, "PDF");
+        for (const auto& [format, path] : figures)
+            figures_.emplace_back(format, std::make_unique<OutputFile>(path, std::string(format->name)));
     } catch (const OutputFailure& failure) {
         ReportToolMessage(failure.what());
         return kExitOutputFailed;
@@ -113,15 +113,11 @@ int CommandOutputs::Finish(CommandEnd& end, const std::function<QImage()>& image
 int CommandOutputs::FinishWithFigure(CommandEnd& end, const std::function<StudyFigure()>& figure)
 {
     int status = EndAndCommitCsv(end);
-    if (!png_ && !svg_ && !pdf_)
+    if (figures_.empty())
         return status;
     const StudyFigure drawn = figure();
-    if (png_)
-        WritePicture(*png_, end, status, [&drawn] { return PngBytes(StudyFigureImage(drawn)); });
-    if (svg_)
-        WritePicture(*svg_, end, status, [&drawn] { return StudyFigureSvg(drawn); });
-    if (pdf_)
-        WritePicture(*pdf_, end, status, [&drawn] { return StudyFigurePdf(drawn); });
+    for (const auto& [format, file] : figures_)
+        WritePicture(*file, end, status, [&drawn, format] { return format->write(drawn); });
     return status;
 }
 

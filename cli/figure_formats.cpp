@@ -55,22 +55,8 @@ QByteArray XmpPacket(const QString& title)
     return packet;
 }
 
-}  // namespace
-
-QImage StudyFigureImage(const StudyFigure& figure)
-{
-    QImage image(figure.size, QImage::Format_RGB32);
-    // A size within the limits that gives no image is memory that was not
-    // there: the run's failure, not the file's.
-    if (image.isNull())
-        throw std::bad_alloc();
-    image.fill(ToQColor(kFigureBackground));
-    QPainter painter(&image);
-    PaintStudyFigure(painter, figure, QRectF(QPointF(0, 0), QSizeF(figure.size)));
-    return image;
-}
-
-QByteArray StudyFigureSvg(const StudyFigure& figure)
+// The same pixel measures as the PNG.
+std::optional<QByteArray> SvgBytes(const StudyFigure& figure)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -88,7 +74,8 @@ QByteArray StudyFigureSvg(const StudyFigure& figure)
     return bytes;
 }
 
-QByteArray StudyFigurePdf(const StudyFigure& figure)
+// One page of the figure's size at 96 pixels per inch.
+std::optional<QByteArray> PdfBytes(const StudyFigure& figure)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -108,6 +95,29 @@ QByteArray StudyFigurePdf(const StudyFigure& figure)
     return bytes;
 }
 
+std::optional<QByteArray> FigurePngBytes(const StudyFigure& figure) { return PngBytes(StudyFigureImage(figure)); }
+
+const FigureFormat kFigureFormats[] = {
+    {.name = "PNG", .option = "--png", .help = "the picture as PNG", .write = FigurePngBytes},
+    {.name = "SVG", .option = "--svg", .help = "the same picture as SVG", .write = SvgBytes},
+    {.name = "PDF", .option = "--pdf", .help = "the same picture as PDF, on one page", .write = PdfBytes},
+};
+
+}  // namespace
+
+QImage StudyFigureImage(const StudyFigure& figure)
+{
+    QImage image(figure.size, QImage::Format_RGB32);
+    // A size within the limits that gives no image is memory that was not
+    // there: the run's failure, not the file's.
+    if (image.isNull())
+        throw std::bad_alloc();
+    image.fill(ToQColor(kFigureBackground));
+    QPainter painter(&image);
+    PaintStudyFigure(painter, figure, QRectF(QPointF(0, 0), QSizeF(figure.size)));
+    return image;
+}
+
 std::optional<QByteArray> PngBytes(const QImage& image)
 {
     if (image.isNull())
@@ -118,6 +128,17 @@ std::optional<QByteArray> PngBytes(const QImage& image)
     if (!image.save(&buffer, "PNG"))
         return std::nullopt;
     return bytes;
+}
+
+std::span<const FigureFormat> FigureFormats() { return kFigureFormats; }
+
+const FigureFormat* FigureFormatOfOption(std::string_view option)
+{
+    for (const FigureFormat& format : kFigureFormats) {
+        if (format.option == option)
+            return &format;
+    }
+    return nullptr;
 }
 
 }  // namespace pendulum

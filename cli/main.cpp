@@ -76,7 +76,7 @@ int Main(int argc, char** argv)
     // Qt's application, with its platform and fonts, only for a picture:
     // nothing else a command does needs it, and it costs a run some 20 ms.
     std::optional<GuiWithoutDisplay> gui;
-    if (parsed->pngFile || parsed->svgFile || parsed->pdfFile || parsed->inputFile)
+    if (parsed->plotAreaPngFile || !parsed->figureFiles.empty() || parsed->inputFile)
         gui.emplace(argv[0]);
     return command->run(*parsed);
 }

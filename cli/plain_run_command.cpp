@@ -62,13 +62,13 @@ int Run(const CommandArguments& arguments)
 {
     // Opened before the run, so that a typo in a folder costs nothing.
     CommandOutputs outputs;
-    if (const std::optional<int> failed = outputs.Open(arguments.csvFile, arguments.pngFile))
+    if (const std::optional<int> failed = outputs.Open(arguments.csvFile, arguments.plotAreaPngFile))
         return *failed;
 
     TerminalProgress progress(stderr);
     // Without a PNG nothing of the drawing is kept: the run draws on nothing.
     HeadlessWindow window(arguments.fields, arguments.decimalSeparator.value_or("."), &progress,
-                          arguments.pngFile.has_value());
+                          arguments.plotAreaPngFile.has_value());
     RunRecord record;
     std::string row;
     if (OutputFile* const csv = outputs.Csv()) {

@@ -98,8 +98,7 @@ SectionBatch BatchOf(const CommandArguments& arguments, const RunParameters& par
 int RunStudyCommand(std::string_view name, const CommandArguments& arguments, StudyWork work)
 {
     CommandOutputs outputs;
-    if (const std::optional<int> failed =
-            outputs.Open(arguments.csvFile, arguments.pngFile, arguments.svgFile, arguments.pdfFile))
+    if (const std::optional<int> failed = outputs.Open(arguments.csvFile, std::nullopt, arguments.figureFiles))
         return *failed;
 
     // The field texts use "." unless the command line says otherwise: a
@@ -108,7 +107,7 @@ int RunStudyCommand(std::string_view name, const CommandArguments& arguments, St
     TerminalProgress progress(stderr);
     StudyResult result;
     result.csv = outputs.Csv();
-    result.keepPoints = arguments.pngFile || arguments.svgFile || arguments.pdfFile;
+    result.keepPoints = !arguments.figureFiles.empty();
     result.title = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
     CommandEnd end;
     const auto start = std::chrono::steady_clock::now();

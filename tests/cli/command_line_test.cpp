@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pendulum/cli/command_line.h"
@@ -26,7 +28,7 @@ TEST(PlotOptionsTest, NoArgumentsKeepTheDefaultTexts)
     ASSERT_TRUE(options);
     EXPECT_EQ(options->fields, DefaultFieldTexts());
     EXPECT_FALSE(options->decimalSeparator);
-    EXPECT_FALSE(options->pngFile);
+    EXPECT_FALSE(options->plotAreaPngFile);
     EXPECT_FALSE(options->csvFile);
     EXPECT_FALSE(options->help);
 }
@@ -68,7 +70,7 @@ TEST(PlotOptionsTest, ReadsOutputsSeparatorAndHelp)
     const std::optional<CommandArguments> options =
         Parse({"--png", "out.png", "--csv=-", "--decimal-separator", ",", "--help"});
     ASSERT_TRUE(options);
-    EXPECT_EQ(options->pngFile, "out.png");
+    EXPECT_EQ(options->plotAreaPngFile, "out.png");
     EXPECT_EQ(options->csvFile, "-");
     EXPECT_EQ(options->decimalSeparator, ",");
     EXPECT_TRUE(options->help);
@@ -158,8 +160,7 @@ TEST(PlotOptionsTest, StudyCommandsTakeFigureFilesAndSize)
     const std::optional<CommandArguments> options =
         Parse({"--svg", "a.svg", "--pdf", "a.pdf", "--size", "1000x700"}, nullptr, SectionCommand());
     ASSERT_TRUE(options);
-    EXPECT_EQ(options->svgFile, "a.svg");
-    EXPECT_EQ(options->pdfFile, "a.pdf");
+    EXPECT_EQ(options->figureFiles, (std::map<std::string_view, std::string>{{"--svg", "a.svg"}, {"--pdf", "a.pdf"}}));
     ASSERT_TRUE(options->figureSize);
     EXPECT_EQ(options->figureSize->width, 1000);
     EXPECT_EQ(options->figureSize->height, 700);

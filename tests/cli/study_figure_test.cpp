@@ -130,7 +130,7 @@ TEST(StudyFigureTest, ALineIsScaledToWhereItSettlesAndEndsInItsValue)
         // Periods from 1001 on, so that no x tick passes for a y tick.
         figure.points.emplace_back(1000 + period, y);
     }
-    const QByteArray svg = StudyFigureSvg(figure);
+    const QByteArray svg = *FigureFormatOfOption("--svg")->write(figure);
     std::vector<double> yTexts;
     for (const double number : SvgNumbers(svg))
         if (number < 1000)

@@ -7,6 +7,7 @@
 // table (cli/command_table.cpp).
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,10 +35,10 @@ struct CommandArguments {
     // For reading the field texts (and the plain run's read-outs); the
     // study commands' own numbers always take ".".
     std::optional<std::string> decimalSeparator;
-    std::optional<std::string> csvFile;  // "-" for standard output
-    std::optional<std::string> pngFile;
-    std::optional<std::string> svgFile;
-    std::optional<std::string> pdfFile;
+    std::optional<std::string> csvFile;          // "-" for standard output
+    std::optional<std::string> plotAreaPngFile;  // the plain run's picture
+    // A study figure's files, by their format's option ("--svg").
+    std::map<std::string_view, std::string> figureFiles;
     std::optional<PixelSize> figureSize;
     std::optional<std::string> inputFile;  // render's CSV
     // The study commands.

@@ -3,6 +3,8 @@
 // The options the commands share, each with its help and its reader. A
 // command's descriptor lists the ones it takes.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pendulum/cli/command_line.h"
@@ -16,9 +18,6 @@ extern const OptionSpec kDecimalSeparatorOption;
 extern const OptionSpec kRunPngOption;  // the plotting area, as the window shows it
 extern const OptionSpec kRunCsvOption;  // the sampled steps
 extern const OptionSpec kStudyCsvOption;
-extern const OptionSpec kFigurePngOption;
-extern const OptionSpec kFigureSvgOption;
-extern const OptionSpec kFigurePdfOption;
 extern const OptionSpec kFigureSizeOption;
 extern const OptionSpec kIntegratorOption;
 extern const OptionSpec kStepsPerPeriodOption;
@@ -41,6 +40,13 @@ extern const OptionSpec kVersionOption;
 // The options every study command takes: fields, integrator, periods,
 // separator, outputs, help.
 std::vector<const OptionSpec*> StudyOptions(std::vector<const OptionSpec*> ownOptions);
+
+// The study figure's options, one for each format of the figure formats'
+// table, in its order.
+const std::vector<const OptionSpec*>& FigureOptions();
+
+// Those options by name, joined: "--png, --svg and --pdf" with " and ".
+std::string FigureOptionList(std::string_view lastJoin);
 
 // The text after the options that every study command's --help ends with.
 std::string_view StudyNotes();

@@ -4,10 +4,15 @@
 #include <QImage>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "pendulum/cli/figure_formats.h"
 #include "pendulum/cli/output_file.h"
 #include "pendulum/cli/study_figure.h"
 
@@ -31,9 +36,10 @@ public:
     // Checks that the outputs differ, from each other and from the input
     // file a command reads, and opens them. On failure, reports it and
     // returns the exit status.
+    // pngPath is an image's (Finish), figurePaths a study figure's files by
+    // their format's option (FinishWithFigure).
     std::optional<int> Open(const std::optional<std::string>& csvPath, const std::optional<std::string>& pngPath,
-                            const std::optional<std::string>& svgPath = std::nullopt,
-                            const std::optional<std::string>& pdfPath = std::nullopt,
+                            const std::map<std::string_view, std::string>& figurePaths = {},
                             const std::optional<std::string>& inputPath = std::nullopt);
 
     OutputFile* Csv() const { return csv_.get(); }
@@ -64,8 +70,8 @@ private:
 
     std::unique_ptr<OutputFile> csv_;
     std::unique_ptr<OutputFile> png_;
-    std::unique_ptr<OutputFile> svg_;
-    std::unique_ptr<OutputFile> pdf_;
+    // In the order of the formats' table.
+    std::vector<std::pair<const FigureFormat*, std::unique_ptr<OutputFile>>> figures_;
 };
 
 }  // namespace pendulum
