@@ -145,6 +145,41 @@ std::string_view IntegratorOptionHelp()
     return help;
 }
 
+// A number as its shortest text that reads back the same: "1e-10".
+std::string Shortest(double value)
+{
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// The integrators that take a setting, as in "rk4's steps".
+std::string TakersOf(IntegratorSetting setting)
+{
+    std::string names;
+    for (const IntegratorRow& row : Integrators()) {
+        if (row.setting == setting)
+            names += (names.empty() ? "" : " and ") + std::string(row.name);
+    }
+    return names + "'s";
+}
+
+std::string_view StepsPerPeriodHelp()
+{
+    static const std::string help = TakersOf(IntegratorSetting::kStepsPerPeriod) +
+                                    " steps in one drive period (default " +
+                                    std::to_string(Integrator{}.stepsPerPeriod) + ",\nat least " +
+                                    std::to_string(kMinStepsPerPeriod) + "); every section falls on a step";
+    return help;
+}
+
+std::string_view ToleranceHelp()
+{
+    static const std::string help =
+        TakersOf(IntegratorSetting::kTolerance) + " absolute and relative error per step\n(default " +
+        Shortest(Integrator{}.tolerance) + ", from " + Shortest(kMinTolerance) + " up to 1)";
+    return help;
+}
+
 bool ReadStepsPerPeriod(std::string_view name, const std::string& value, CommandArguments& arguments,
                         std::string& error)
 {
@@ -308,14 +343,8 @@ const OptionSpec kFigureSizeOption{"--size", "WIDTHxHEIGHT",
                                    "(default 900x650); SVG and PDF keep its layout",
                                    ReadSize};
 const OptionSpec kIntegratorOption{"--integrator", "NAME", IntegratorOptionHelp(), ReadIntegrator};
-const OptionSpec kStepsPerPeriodOption{"--steps-per-period", "N",
-                                       "rk4's steps in one drive period (default 200,\n"
-                                       "at least 4); every section falls on a step",
-                                       ReadStepsPerPeriod};
-const OptionSpec kToleranceOption{"--tolerance", "TOL",
-                                  "adaptive's absolute and relative error per step\n"
-                                  "(default 1e-10, from 1e-15 up to 1)",
-                                  ReadTolerance};
+const OptionSpec kStepsPerPeriodOption{"--steps-per-period", "N", StepsPerPeriodHelp(), ReadStepsPerPeriod};
+const OptionSpec kToleranceOption{"--tolerance", "TOL", ToleranceHelp(), ReadTolerance};
 const OptionSpec kSkipPeriodsOption{"--skip-periods", "N", "drive periods left out as transient", ReadSkipPeriods};
 const OptionSpec kPeriodsOption{"--periods", "N", "drive periods recorded", ReadPeriods};
 const OptionSpec kPhaseOption{"--phase", "RADIANS", "the drive phase of the section (default 0)", ReadPhase};

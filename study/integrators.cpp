@@ -17,7 +17,7 @@ namespace {
 // The measurements in the rows are of the periodic attractors at A = 1.35,
 // 1.45 and 1.47 (q = 2, f = 2/3) against Dormand-Prince at tolerance 1e-13
 // (bench/integrator_accuracy.cpp).
-const IntegratorRow kRows[] = {
+constexpr IntegratorRow kRows[] = {
     {"exact",
      "80-bit semi-implicit Euler, dt = 0.0001, bit for bit the window's\n"
      "run on every machine; first order: section points 1e-4 to 5e-4\n"

@@ -52,8 +52,8 @@ class StudyResult:
 
     parameters: Optional[dict[str, Any]] = dataclasses.field(repr=False)
     integrator: str
-    steps_per_period: Optional[int]  # rk4 only
-    tolerance: Optional[float]  # adaptive only
+    steps_per_period: Optional[int]  # an integrator that takes steps per period
+    tolerance: Optional[float]  # an integrator that takes a tolerance
     description: str = dataclasses.field(repr=False)  # "rk4, 200 steps per period"
     seconds: float = dataclasses.field(repr=False)
 

@@ -307,6 +307,27 @@ TEST_F(StudyTool, UsageErrorsAndRunFailures)
 // A section phase too large to reduce within a turn fails each run that
 // meets it, alike on every integrator: a sweep's values all fail (status
 // 1), a map's cells are all failed cells (status 0), a section fails.
+// The help's words about integrators and figure files come from their
+// tables, in the tool as built: a table read before it is filled would leave
+// holes in the text.
+TEST_F(StudyTool, HelpNamesEachIntegratorWithItsSettingsAndEachFigureFormat)
+{
+    const ToolResult help = RunTool({"section", "--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    for (const char* line :
+         {"--integrator NAME         exact, rk4 (the default) or adaptive\n",
+          "--steps-per-period N      rk4's steps in one drive period (default 200,\n",
+          "--tolerance TOL           adaptive's absolute and relative error per step\n",
+          "                          (default 1e-10, from 1e-15 up to 1)\n",
+          "--svg FILE                the same picture as SVG\n", "  exact      80-bit", "  adaptive   Dormand-Prince"})
+        EXPECT_NE(help.standardOutput.indexOf(line), -1) << line << "\n" << help.standardOutput.toStdString();
+    const ToolResult render = RunTool({"render", "--help"});
+    EXPECT_TRUE(render.standardOutput.startsWith(
+        "Usage: pendulum-plot render FILE.csv [--png FILE] [--svg FILE] [--pdf FILE] [--size WxH]\n"))
+        << render.standardOutput.toStdString();
+    EXPECT_NE(render.standardOutput.indexOf("At least one of --png, --svg and --pdf.\n"), -1);
+}
+
 TEST_F(StudyTool, APhaseBeyondReductionFailsEachRunOnEveryIntegrator)
 {
     for (const char* integrator : {"exact", "rk4", "adaptive"}) {
