@@ -84,9 +84,9 @@ public:
     CompanionView* Companion() const { return companion_.get(); }
 
 public slots:
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
+    void Button3Click();  // "Run": reads the fields and runs
+    void Button4Click();  // "Exit": ends the program
+    void Button5Click();  // "Clear": clears the plotting area
 
 protected:
     void paintEvent(QPaintEvent* event) override;
