@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "pendulum/app/named_regimes.h"
 #include "pendulum/sim/drive_ahead.h"
 #include "pendulum/sim/run_fields.h"
+#include "pendulum/web/page_companion.h"
 #include "pendulum/web/page_json.h"
 #include "pendulum/web/page_window.h"
 
@@ -258,15 +260,9 @@ EMSCRIPTEN_KEEPALIVE void pendulum_companion_begin() { pendulum::Companion().Beg
 EMSCRIPTEN_KEEPALIVE void pendulum_companion_take(const double* steps, int values, int hasDrive, double driveFrequency,
                                                   double forceAmplitude)
 {
-    pendulum::CompanionModel& model = pendulum::Companion();
-    if (hasDrive != 0) {
-        pendulum::RunParameters parameters = pendulum::ReadRunParameters(pendulum::DefaultFieldTexts(), ".");
-        parameters.driveFrequency = driveFrequency;
-        parameters.forceAmplitude = forceAmplitude;
-        model.SetParameters(parameters);
-    }
-    for (int i = 0; i + 2 < values; i += 3)
-        model.AddStep(static_cast<std::int32_t>(steps[i]), steps[i + 1], steps[i + 2]);
+    pendulum::TakePageFrame(pendulum::Companion(), {steps, static_cast<std::size_t>(values)},
+                            hasDrive != 0 ? std::optional(pendulum::PageDrive{driveFrequency, forceAmplitude})
+                                          : std::nullopt);
 }
 
 EMSCRIPTEN_KEEPALIVE void pendulum_companion_end() { pendulum::Companion().EndRun(); }

@@ -17,15 +17,51 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <vector>
 
+#include "pendulum/app/drawing.h"
 #include "pendulum/app/named_regimes.h"
 #include "pendulum/ui/application.h"
 #include "pendulum/ui/companionview.h"
 #include "pendulum/ui/drawingview.h"
 #include "pendulum/ui/tform1.h"
+#include "pendulum/web/page_companion.h"
+#include "pendulum/web/page_window.h"
 
 namespace pendulum {
+
+// The page's frames on to its companion, as its Worker and page.js pass
+// them, on a clock that moves a millisecond a reading.
+class FramesToCompanion final : public PageHost {
+public:
+    explicit FramesToCompanion(CompanionModel& model) : model_(model) {}
+    double NowMilliseconds() override { return ++now_; }
+    void Present(const PageFrame& frame) override
+    {
+        ++frames;
+        TakePageFrame(model_, frame.sampledSteps,
+                      frame.parameters
+                          ? std::optional(PageDrive{frame.parameters->driveFrequency, frame.parameters->forceAmplitude})
+                          : std::nullopt);
+    }
+    bool StopRequested() override { return false; }
+
+    int frames = 0;
+
+private:
+    CompanionModel& model_;
+    double now_ = 0;
+};
+
+// The page's text, which the companion does not see.
+class NoInk final : public TextInk {
+public:
+    std::int32_t Width(std::string_view text) override { return static_cast<std::int32_t>(text.size()); }
+    void Draw(std::string_view, std::int32_t, std::span<std::uint8_t>) override {}
+};
 
 class CompanionViewTest : public QObject {
     Q_OBJECT
@@ -222,6 +258,40 @@ private slots:
             const Rgb trace = std::string_view(name) == "thetaChart" ? kThetaTraceColor : kOmegaTraceColor;
             QVERIFY(count(ShapeKind::kPolyline, trace) >= 1);
             QVERIFY(count(ShapeKind::kDisc, kSectionMarkColor) >= 2);
+        }
+    }
+
+    // The window's companion takes the run from the run itself, the page's
+    // from the Worker's frames: one run, replayed, must draw the same series
+    // and swing in both, wherever the replay stands.
+    void theWindowAndThePageReplayARunAlike()
+    {
+        Field("Edit10")->setText(QStringLiteral("1.2"));
+        Field("Edit1")->setText(QStringLiteral("0.7"));
+        RunShort();
+        CompanionModel window = form_->CompanionOfRuns();
+
+        CompanionModel page;
+        FramesToCompanion host(page);
+        NoInk ink;
+        PageWindow pageWindow(ink, host);
+        page.BeginRun();
+        const PageRunOutcome outcome = pageWindow.Run(form_->ReadFieldTexts(), ".");
+        page.EndRun();
+        QVERIFY(!outcome.error);
+        QVERIFY(host.frames > 1);
+
+        QCOMPARE(page.KeptSteps().size(), window.KeptSteps().size());
+        QVERIFY(std::ranges::equal(page.KeptSteps(), window.KeptSteps(), [](const auto& a, const auto& b) {
+            return a.step == b.step && a.theta == b.theta && a.omega == b.omega;
+        }));
+        for (const int position : {0, 1, 137, 500, CompanionModel::kSliderSteps}) {
+            page.SeekToSlider(position);
+            window.SeekToSlider(position);
+            QCOMPARE(page.ShownStep(), window.ShownStep());
+            QCOMPARE(DrawingJson(page.Swing(300, 260)), DrawingJson(window.Swing(300, 260)));
+            QCOMPARE(DrawingJson(page.ThetaChart(420, 150)), DrawingJson(window.ThetaChart(420, 150)));
+            QCOMPARE(DrawingJson(page.OmegaChart(420, 150)), DrawingJson(window.OmegaChart(420, 150)));
         }
     }
 

@@ -82,6 +82,9 @@ public:
     // area's context menu and Ctrl+Shift+P), made on first use.
     void ShowCompanion();
     CompanionView* Companion() const { return companion_.get(); }
+    // The companion's model, which follows every run whether the view is open
+    // or not.
+    const CompanionModel& CompanionOfRuns() const { return companionModel_; }
 
 public slots:
     void Button3Click();  // "Run": reads the fields and runs
