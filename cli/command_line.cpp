@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string>
 
-#include "pendulum/cli/figure_formats.h"
 #include "pendulum/cli/command_table.h"
+#include "pendulum/cli/figure_formats.h"
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/text_conversion.h"
