@@ -230,7 +230,12 @@ BAD_ARGUMENTS = {
     ),
     # a chaotic cell's exponent that would run without end
     "an endless exponent in a map": (
-        _call("map", ("force_amplitude", 1.5, 1.5, 1), ("quality_factor", 2, 2, 1), lyapunov=2**31 - 1),
+        _call(
+            "map",
+            ("force_amplitude", 1.5, 1.5, 1),
+            ("quality_factor", 2, 2, 1),
+            lyapunov=2**31 - 1,
+        ),
         ValueError,
         "more than 2^40",
     ),
