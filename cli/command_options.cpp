@@ -407,6 +407,7 @@ const std::vector<const OptionSpec*>& FigureOptions()
     }();
     static const std::vector<const OptionSpec*> pointers = [] {
         std::vector<const OptionSpec*> built;
+        built.reserve(specs.size());
         for (const OptionSpec& spec : specs)
             built.push_back(&spec);
         return built;

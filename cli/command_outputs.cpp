@@ -116,8 +116,10 @@ int CommandOutputs::FinishWithFigure(CommandEnd& end, const std::function<StudyF
     if (figures_.empty())
         return status;
     const StudyFigure drawn = figure();
-    for (const auto& [format, file] : figures_)
-        WritePicture(*file, end, status, [&drawn, format] { return format->write(drawn); });
+    for (const auto& figureFile : figures_) {
+        const FigureFormat* format = figureFile.first;
+        WritePicture(*figureFile.second, end, status, [&drawn, format] { return format->write(drawn); });
+    }
     return status;
 }
 
