@@ -84,6 +84,6 @@ LyapunovEstimate Lyapunov(const RunParameters& parameters, const LyapunovOptions
 
 }  // namespace
 
-extern const IntegratorWork kAdaptiveWork{Describe, CheckedSection, nullptr, Lyapunov, ContinuousExponentSum};
+extern const IntegratorWork kAdaptiveWork{Describe, CheckedSection, nullptr, Lyapunov, ContinuousExponentSum, nullptr};
 
 }  // namespace pendulum

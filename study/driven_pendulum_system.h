@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "double_sine_cosine.h"
@@ -116,6 +117,56 @@ struct DrivenPendulumWithTangents {
         dxdt[3] = -c * x[2] - forces.inverseQ * x[3];
         dxdt[4] = x[5];
         dxdt[5] = -c * x[4] - forces.inverseQ * x[5];
+    }
+};
+
+// theta, omega; the Jacobian of (theta, omega) by the start's, by rows; and
+// their derivatives by one parameter.
+using SensitivityState = std::array<double, 8>;
+
+// Which parameter a map's derivative is taken in.
+enum class MapParameter : std::uint8_t { kNone, kForceAmplitude, kDriveFrequency, kQualityFactor };
+
+// The equations with their sensitivities: the Jacobian X by the start,
+// X' = J X, and the derivative p by one parameter, p' = J p + the
+// equations' own derivative by it. For the drive frequency f the period
+// scales with 1 / f while the drive's phases at the steps do not (they are
+// the table's), so p' = J p - x' / f. Runge-Kutta applied to these is the
+// derivative of Runge-Kutta's map, to rounding: Newton on it converges as
+// on the map itself.
+template <class Drive>
+struct DrivenPendulumWithSensitivities {
+    PendulumForces<Drive> forces;
+    MapParameter parameter = MapParameter::kNone;
+    double driveFrequency = 0;
+
+    void operator()(const SensitivityState& x, SensitivityState& dxdt, double t) const
+    {
+        const SineAndCosine angle = DoubleSineCosine(x[0]);
+        const double c = angle.cosine;
+        const double drive = forces.drive(t);
+        dxdt[0] = x[1];
+        dxdt[1] = -x[1] * forces.inverseQ - angle.sine + forces.amplitude * drive;
+        for (std::size_t column = 0; column < 2; ++column) {
+            dxdt[2 + column] = x[4 + column];
+            dxdt[4 + column] = -c * x[2 + column] - forces.inverseQ * x[4 + column];
+        }
+        dxdt[6] = x[7];
+        dxdt[7] = -c * x[6] - forces.inverseQ * x[7];
+        switch (parameter) {
+        case MapParameter::kNone:
+            break;
+        case MapParameter::kForceAmplitude:
+            dxdt[7] += drive;
+            break;
+        case MapParameter::kQualityFactor:
+            dxdt[7] += x[1] * forces.inverseQ * forces.inverseQ;
+            break;
+        case MapParameter::kDriveFrequency:
+            dxdt[6] -= dxdt[0] / driveFrequency;
+            dxdt[7] -= dxdt[1] / driveFrequency;
+            break;
+        }
     }
 };
 

@@ -27,6 +27,6 @@ double ExponentSum(const RunParameters& parameters) { return ClosedFormExponentS
 
 }  // namespace
 
-extern const IntegratorWork kExactWork{Describe, Section, nullptr, Lyapunov, ExponentSum};
+extern const IntegratorWork kExactWork{Describe, Section, nullptr, Lyapunov, ExponentSum, nullptr};
 
 }  // namespace pendulum

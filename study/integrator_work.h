@@ -6,6 +6,7 @@
 // stepper (exact_integrator.cpp, rk4_integrator.cpp, adaptive_integrator.cpp);
 // what they share is declared here and defined in study_runs.cpp.
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +21,21 @@
 #include "pendulum/study/integrator.h"
 #include "pendulum/study/lyapunov.h"
 #include "pendulum/study/section.h"
+#include "pendulum/study/study_control.h"
 #include "section_batch.h"
 
 namespace pendulum {
+
+// The section map from a state over some drive periods: where it ends
+// (theta as integrated, not wrapped), its Jacobian by the start, by rows,
+// its derivative by one parameter, and the Jacobian's determinant, worked
+// out so that it keeps its digits however small.
+struct MapImage {
+    PhaseState x{};
+    std::array<double, 4> jacobian{};
+    PhaseState parameterDerivative{};
+    double determinant = 1;
+};
 
 struct IntegratorWork {
     // Its description with its setting: "rk4, 200 steps per period".
@@ -41,6 +54,13 @@ struct IntegratorWork {
                                     const Integrator& integrator, const LyapunovSink& onEstimate);
     // What the sum of both exponents must come to (ExpectedExponentSum).
     double (*exponentSum)(const RunParameters& parameters);
+    // The section map over some drive periods with its derivatives, for
+    // periodic orbits; none where the map is not smooth in the state and the
+    // parameters (a step that does not divide the period, or one an error
+    // estimate chooses), since Newton and continuation need it smooth.
+    MapImage (*sectionMap)(const RunParameters& parameters, double phase, const Integrator& integrator,
+                           const PhaseState& start, std::int64_t periods, MapParameter parameter,
+                           StudyControl* control);
 };
 
 // What the integrators share.

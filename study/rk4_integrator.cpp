@@ -258,8 +258,46 @@ LyapunovEstimate Lyapunov(const RunParameters& parameters, const LyapunovOptions
         onEstimate);
 }
 
+MapImage SectionMap(const RunParameters& parameters, double phase, const Integrator& integrator,
+                    const PhaseState& start, std::int64_t periods, MapParameter parameter, StudyControl* control)
+{
+    CheckIntegrable(parameters, "the section map spans drive periods");
+    const int n = integrator.stepsPerPeriod;
+    const double step = Period(parameters.driveFrequency) / n;
+    // Every period starts at the section, at the table's first phase.
+    const DriveTable table(phase, parameters.driveFrequency, n);
+    const DrivenPendulumWithSensitivities<TabulatedDrive> system{
+        {1 / parameters.qualityFactor, parameters.forceAmplitude, TabulatedDrive(table, step)},
+        parameter,
+        parameters.driveFrequency};
+    odeint::runge_kutta4<SensitivityState> stepper;
+    MapImage image{start, {1, 0, 0, 1}, {0, 0}, 1};
+    for (std::int64_t period = 0; period < periods; ++period) {
+        // Each period's derivatives from the identity, chained below: the
+        // determinant is then the product of the periods' own, each of them
+        // accurate, where that of the chained matrix, many orders of
+        // magnitude below its entries, would be lost to cancellation.
+        SensitivityState x{image.x[0], image.x[1], 1, 0, 0, 1, 0, 0};
+        for (std::int64_t first = 0; first < n; first += kStepsPerCheckpoint) {
+            const std::int64_t steps = std::min<std::int64_t>(kStepsPerCheckpoint, n - first);
+            odeint::integrate_n_steps(stepper, system, x, static_cast<double>(first) * step, step,
+                                      static_cast<std::size_t>(steps));
+            Checkpoint(control);
+        }
+        CheckFinite(x);
+        const std::array<double, 4>& m = image.jacobian;
+        image.x = {x[0], x[1]};
+        image.jacobian = {x[2] * m[0] + x[3] * m[2], x[2] * m[1] + x[3] * m[3], x[4] * m[0] + x[5] * m[2],
+                          x[4] * m[1] + x[5] * m[3]};
+        image.parameterDerivative = {x[2] * image.parameterDerivative[0] + x[3] * image.parameterDerivative[1] + x[6],
+                                     x[4] * image.parameterDerivative[0] + x[5] * image.parameterDerivative[1] + x[7]};
+        image.determinant *= x[2] * x[5] - x[3] * x[4];
+    }
+    return image;
+}
+
 }  // namespace
 
-extern const IntegratorWork kRk4Work{Describe, Section, Sections, Lyapunov, ContinuousExponentSum};
+extern const IntegratorWork kRk4Work{Describe, Section, Sections, Lyapunov, ContinuousExponentSum, SectionMap};
 
 }  // namespace pendulum
