@@ -1,6 +1,7 @@
 #include "pendulum/cli/command_options.h"
 
 #include <charconv>
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/text_conversion.h"
+#include "pendulum/study/continuation.h"
 #include "pendulum/study/study_request.h"
 
 namespace pendulum {
@@ -285,6 +287,119 @@ bool ReadJobs(std::string_view, const std::string& value, CommandArguments& argu
     return true;
 }
 
+// FIELD=LOW:HIGH with a parameter the orbits move.
+bool ReadParameterWindow(std::string_view name, const std::string& value, CommandArguments& arguments,
+                         std::string& error)
+{
+    std::string spec;
+    const std::optional<int> field = RealFieldOf(value, spec);
+    const std::size_t colon = spec.find(':');
+    double low = 0;
+    double high = 0;
+    std::string ignored;
+    if (!field || !IsOrbitParameterField(*field) || colon == std::string::npos ||
+        !ReadStudyReal(name, spec.substr(0, colon), low, ignored) ||
+        !ReadStudyReal(name, spec.substr(colon + 1), high, ignored))
+        return Fail(error, "option '" + std::string(name) + "' needs FIELD=LOW:HIGH with FIELD " +
+                               OrbitParameterFieldNames() + ", not " + Quoted(value));
+    if (!(low < high) || !std::isfinite(high - low))
+        return Fail(error, "option '" + std::string(name) + "' needs LOW below HIGH, not " + Quoted(value));
+    (name == "--along" ? arguments.orbit.along : arguments.orbit.across) = ParameterWindow{*field, low, high};
+    return true;
+}
+
+bool ReadOrbitPeriod(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    int period = 0;
+    if (!ReadCount(name, value, 1, period, error))
+        return false;
+    if (period > kMaxOrbitPeriod)
+        return Fail(error,
+                    "option '--period' must be at most " + std::to_string(kMaxOrbitPeriod) + ", not " + Quoted(value));
+    arguments.orbit.period = period;
+    return true;
+}
+
+bool ReadGuess(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    const std::size_t comma = value.find(',');
+    OrbitPoint guess;
+    std::string ignored;
+    if (comma == std::string::npos || !ReadStudyReal(name, value.substr(0, comma), guess.theta, ignored) ||
+        !ReadStudyReal(name, value.substr(comma + 1), guess.omega, ignored) || !std::isfinite(guess.theta) ||
+        !std::isfinite(guess.omega))
+        return Fail(error, "option '--guess' needs THETA,OMEGA, two numbers, not " + Quoted(value));
+    arguments.orbit.guess = guess;
+    return true;
+}
+
+bool ReadDirection(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    if (value != "up" && value != "down")
+        return Fail(error, "option '--direction' needs up or down, not " + Quoted(value));
+    arguments.orbit.upward = value == "up";
+    return true;
+}
+
+bool ReadCascade(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    if (!ReadCount(name, value, 2, arguments.orbit.cascade, error))
+        return false;
+    if (arguments.orbit.cascade > kMaxOrbitPeriod)
+        return Fail(error,
+                    "option '--cascade' must be at most " + std::to_string(kMaxOrbitPeriod) + ", not " + Quoted(value));
+    return true;
+}
+
+bool ReadPositiveReal(std::string_view name, const std::string& value, double& number, std::string& error)
+{
+    if (!ReadStudyReal(name, value, number, error))
+        return false;
+    if (!(number > 0) || !std::isfinite(number))
+        return Fail(error, "option '" + std::string(name) + "' needs a number above 0, not " + Quoted(value));
+    return true;
+}
+
+bool ReadStep(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    return ReadPositiveReal(name, value, name == "--step" ? arguments.orbit.step : arguments.orbit.maxStep, error);
+}
+
+bool ReadMaxPoints(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    return ReadCount(name, value, 2, arguments.orbit.maxPoints, error);
+}
+
+bool ReadKind(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    if (value != "doubling" && value != "fold")
+        return Fail(error, "option '--kind' needs doubling or fold, not " + Quoted(value));
+    arguments.orbit.kind = value == "fold" ? BranchPointKind::kFold : BranchPointKind::kPeriodDoubling;
+    return true;
+}
+
+bool ReadMaxPeriod(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    if (!ReadCount(name, value, 1, arguments.orbit.maxPeriod, error))
+        return false;
+    if (arguments.orbit.maxPeriod > 64)
+        return Fail(error, "option '--max-period' must be at most 64, not " + Quoted(value));
+    return true;
+}
+
+bool ReadSeeds(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    return ReadCount(name, value, 1, arguments.orbit.seeds, error);
+}
+
+bool ReadOverFile(std::string_view name, const std::string& value, CommandArguments& arguments, std::string& error)
+{
+    if (!ReadFileName(name, value, error))
+        return false;
+    arguments.orbit.overFile = value;
+    return true;
+}
+
 bool ReadShard(std::string_view, const std::string& value, CommandArguments& arguments, std::string& error)
 {
     const std::size_t slash = value.find('/');
@@ -379,6 +494,36 @@ const OptionSpec kShardOption{"--shard", "K/N",
                               "CSV files joined with cat in shard order are the\n"
                               "whole CSV, byte for byte",
                               ReadShard};
+const OptionSpec kOrbitPeriodOption{"--period", "K",
+                                    "the orbit's period in drive periods (default:\n"
+                                    "the attractor's, as detected)",
+                                    ReadOrbitPeriod};
+const OptionSpec kGuessOption{"--guess", "THETA,OMEGA",
+                              "where Newton starts (default: the attractor's\n"
+                              "section point after --skip-periods)",
+                              ReadGuess};
+const OptionSpec kAlongOption{"--along", "FIELD=LOW:HIGH",
+                              "the parameter followed and the window it may\n"
+                              "move in; it starts at the field's value",
+                              ReadParameterWindow};
+const OptionSpec kAcrossOption{"--across", "FIELD=LOW:HIGH", "the second parameter and its window",
+                               ReadParameterWindow};
+const OptionSpec kDirectionOption{"--direction", "up|down", "the way the parameter first moves (default up)",
+                                  ReadDirection};
+const OptionSpec kCascadeOption{"--cascade", "K",
+                                "at each doubling where the orbit loses its\n"
+                                "stability, follow the branch of twice the period\n"
+                                "too, down to orbits of period K",
+                                ReadCascade};
+const OptionSpec kStepOption{"--step", "S", "the first arclength step (default 0.001)", ReadStep};
+const OptionSpec kMaxStepOption{"--max-step", "S", "the longest arclength step (default 0.02)", ReadStep};
+const OptionSpec kMaxPointsOption{"--max-points", "N", "the most points of a branch or a curve's side (20000)",
+                                  ReadMaxPoints};
+const OptionSpec kKindOption{"--kind", "doubling|fold", "what the curve follows (default doubling)", ReadKind};
+const OptionSpec kMaxPeriodOption{"--max-period", "P", "periods 1 to P are looked for (default 6, up to 64)",
+                                  ReadMaxPeriod};
+const OptionSpec kSeedsOption{"--seeds", "N", "the closest returns tried for each period (200)", ReadSeeds};
+OptionSpec OverOption(std::string_view help) { return {"--over", "FILE.csv", help, ReadOverFile}; }
 const OptionSpec kHelpOption{"--help", "", "show this text (also -h)", nullptr};
 const OptionSpec kVersionOption{"--version", "", "show the version", nullptr};
 

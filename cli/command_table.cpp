@@ -5,8 +5,8 @@ namespace pendulum {
 const std::vector<const CommandDescriptor*>& CommandTable()
 {
     static const std::vector<const CommandDescriptor*> table = {
-        &PlainRunCommand(), &SectionCommand(), &SweepCommand(),  &LyapunovCommand(),
-        &MapCommand(),      &BasinCommand(),   &RenderCommand(),
+        &PlainRunCommand(), &SectionCommand(), &SweepCommand(),  &LyapunovCommand(), &MapCommand(),    &BasinCommand(),
+        &RenderCommand(),   &OrbitCommand(),   &BranchCommand(), &CurveCommand(),    &OrbitsCommand(),
     };
     return table;
 }

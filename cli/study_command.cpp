@@ -76,9 +76,9 @@ QString FigureTitle(const RunParameters& parameters, const Integrator& integrato
                     value("f", &RunParameters::driveFrequency);
     if (phase)
         title += QStringLiteral(", phase = %1").arg(Number(*phase));
-    title += QStringLiteral(", transient %1 periods, %2")
-                 .arg(transient)
-                 .arg(QString::fromStdString(IntegratorDescription(integrator)));
+    if (transient >= 0)
+        title += QStringLiteral(", transient %1 periods").arg(transient);
+    title += QStringLiteral(", %1").arg(QString::fromStdString(IntegratorDescription(integrator)));
     return title;
 }
 
@@ -98,7 +98,8 @@ SectionBatch BatchOf(const CommandArguments& arguments, const RunParameters& par
 int RunStudyCommand(std::string_view name, const CommandArguments& arguments, StudyWork work)
 {
     CommandOutputs outputs;
-    if (const std::optional<int> failed = outputs.Open(arguments.csvFile, std::nullopt, arguments.figureFiles))
+    if (const std::optional<int> failed =
+            outputs.Open(arguments.csvFile, std::nullopt, arguments.figureFiles, arguments.orbit.overFile))
         return *failed;
 
     // The field texts use "." unless the command line says otherwise: a

@@ -107,11 +107,12 @@ private:
     AxisRange y_;
 };
 
-void PaintDots(QPainter& painter, const std::vector<QPointF>& points, const DataMapping& mapping, double scale)
+void PaintDots(QPainter& painter, const std::vector<QPointF>& points, const QColor& color, const DataMapping& mapping,
+               double scale)
 {
     const double radius = MarkerRadius(points.size()) * scale;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ToQColor(kFigureInk));
+    painter.setBrush(color.isValid() ? color : ToQColor(kFigureInk));
     // A dot within half a pixel of one already drawn adds nothing visible but
     // its cost, which in a vector file is bytes: a dense cloud is drawn once
     // per half pixel at most.
@@ -124,6 +125,50 @@ void PaintDots(QPainter& painter, const std::vector<QPointF>& points, const Data
         if (drawn.insert(cell(centre.x()) << 32 | cell(centre.y())).second)
             painter.drawEllipse(centre, radius, radius);
     }
+}
+
+void PaintCurves(QPainter& painter, const StudyFigure& figure, const DataMapping& mapping, double scale)
+{
+    painter.setBrush(Qt::NoBrush);
+    for (const StudyFigure::Curve& curve : figure.curves) {
+        QPolygonF line;
+        line.reserve(static_cast<qsizetype>(curve.points.size()));
+        for (const QPointF& point : curve.points)
+            line << mapping.Map(point);
+        QPen pen(curve.color, kLineWidth * scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        if (curve.dashed)
+            pen.setDashPattern({4, 3});
+        painter.setPen(pen);
+        painter.drawPolyline(line);
+    }
+}
+
+void PaintMarks(QPainter& painter, const StudyFigure& figure, const DataMapping& mapping, double scale)
+{
+    const double radius = kMarkRadius * scale;
+    painter.setPen(Qt::NoPen);
+    for (const StudyFigure::Mark& mark : figure.marks) {
+        const QPointF centre = mapping.Map(mark.at);
+        painter.setBrush(mark.color);
+        if (mark.square)
+            painter.drawRect(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius));
+        else
+            painter.drawEllipse(centre, radius, radius);
+    }
+}
+
+// Every point a range that follows the data takes in: the points, the
+// curves' and the marks.
+std::vector<QPointF> AllPoints(const StudyFigure& figure)
+{
+    if (figure.curves.empty() && figure.marks.empty())
+        return figure.points;
+    std::vector<QPointF> all = figure.points;
+    for (const StudyFigure::Curve& curve : figure.curves)
+        all.insert(all.end(), curve.points.begin(), curve.points.end());
+    for (const StudyFigure::Mark& mark : figure.marks)
+        all.push_back(mark.at);
+    return all;
 }
 
 // Where a line ends: its last point in x order.
@@ -267,10 +312,10 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     const double height = figure.size.height();
     const double scale = std::max(kMinimumScale, std::min(width / StudyFigure::kDefaultSize.width(),
                                                           height / StudyFigure::kDefaultSize.height()));
-    const AxisRange xRange = PlotRange(figure.xRange, Extent(figure.points, &QPointF::x));
-    const AxisRange yRange =
-        PlotRange(figure.yRange, figure.style == StudyFigure::Style::Line ? SettledExtent(figure.points)
-                                                                          : Extent(figure.points, &QPointF::y));
+    const std::vector<QPointF> all = AllPoints(figure);
+    const AxisRange xRange = PlotRange(figure.xRange, Extent(all, &QPointF::x));
+    const AxisRange yRange = PlotRange(
+        figure.yRange, figure.style == StudyFigure::Style::Line ? SettledExtent(all) : Extent(all, &QPointF::y));
     const std::vector<AxisTick> xTicks = AxisTicks(xRange, figure.xTicksAtPi);
     const std::vector<AxisTick> yTicks = AxisTicks(yRange, false);
 
@@ -316,7 +361,9 @@ void PaintStudyFigure(QPainter& painter, const StudyFigure& figure, const QRectF
     else if (figure.style == StudyFigure::Style::Cells)
         PaintCells(painter, figure, mapping);
     else
-        PaintDots(painter, figure.points, mapping, scale);
+        PaintDots(painter, figure.points, figure.dotColor, mapping, scale);
+    PaintCurves(painter, figure, mapping, scale);
+    PaintMarks(painter, figure, mapping, scale);
     painter.restore();
     if (lineEnd)
         PaintLineEnd(painter, *lineEnd, mapping, box, tickFont, tickLength, gap, scale);

@@ -14,6 +14,8 @@
 // points is located by the Illinois variant of regula falsi on the step's
 // length from the first, each trial point corrected onto the branch, until
 // the multiplier is within 1e-10 of -1 or +1.
+#include "pendulum/study/continuation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -22,7 +24,6 @@
 
 #include "orbit_equations.h"
 #include "pendulum/sim/run_fields.h"
-#include "pendulum/study/continuation.h"
 #include "pendulum/study/study_request.h"
 
 namespace pendulum {
@@ -199,6 +200,7 @@ private:
         info.period = equations.Period();
         info.turns = equations.Turns();
         info.startParameter = current.y[2];
+        info.doubling = parent < 0 ? 0 : takenAt_;
         summary_.branches.push_back(info);
         std::int64_t index = 0;
         PeriodicOrbit orbit = OrbitAt(equations, current).orbit;
@@ -390,15 +392,17 @@ private:
             if (!tangent)
                 continue;
             start->tangent = *tangent;
+            takenAt_ = doubling.y[2];
             Follow(equations, *start, parent, false);
             return;
         }
         BranchInfo info;
-        info.branch = -1;
+        info.branch = static_cast<int>(summary_.branches.size());
         info.parent = parent;
         info.period = equations.Period();
         info.turns = equations.Turns();
         info.startParameter = doubling.y[2];
+        info.doubling = doubling.y[2];
         info.endParameter = doubling.y[2];
         info.end = "no orbit of period " + std::to_string(equations.Period()) + " was found at the doubling";
         summary_.branches.push_back(info);
@@ -407,6 +411,7 @@ private:
     const ContinuationOptions& options_;
     const BranchPointSink& onPoint_;
     ContinuationSummary summary_;
+    double takenAt_ = 0;  // the doubling the branch being opened was taken at
 };
 
 }  // namespace
@@ -415,11 +420,11 @@ const char* BranchPointWords(BranchPointKind kind)
 {
     switch (kind) {
     case BranchPointKind::kRegular:
-        return "";
+        return "regular";
     case BranchPointKind::kFold:
         return "fold";
     case BranchPointKind::kPeriodDoubling:
-        return "period doubling";
+        return "period-doubling";
     }
     return "";
 }

@@ -6,11 +6,11 @@
 
 #include <array>
 #include <cmath>
-#include <cstddef>
-#include <utility>
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "integrator_work.h"
 #include "pendulum/study/periodic_orbit.h"
@@ -91,8 +91,7 @@ struct OrbitFound {
     PeriodicOrbit orbit;
     int smallestPeriod = 0;
 };
-OrbitFound OrbitThrough(const OrbitEquations& equations, const PhaseState& x, const MapImage& image,
-                        int iterations);
+OrbitFound OrbitThrough(const OrbitEquations& equations, const PhaseState& x, const MapImage& image, int iterations);
 
 // An angle wrapped to (-pi, pi] with the true pi.
 double WrappedAngle(double theta);

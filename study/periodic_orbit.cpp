@@ -92,8 +92,7 @@ OrbitEquations::OrbitEquations(const RunParameters& parameters, const OrbitOptio
 
 MapImage OrbitEquations::Image(const PhaseState& x, MapParameter parameter) const
 {
-    return work_->sectionMap(parameters_, options_.phase, options_.integrator, x, period_, parameter,
-                             options_.control);
+    return work_->sectionMap(parameters_, options_.phase, options_.integrator, x, period_, parameter, options_.control);
 }
 
 PhaseState OrbitEquations::Advance(const PhaseState& x, std::int64_t periods) const
@@ -261,7 +260,7 @@ const char* StabilityWords(OrbitStability stability)
     case OrbitStability::kSaddle:
         return "saddle";
     case OrbitStability::kFlipSaddle:
-        return "flip saddle";
+        return "flip-saddle";
     }
     return "";
 }

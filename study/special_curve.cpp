@@ -184,8 +184,8 @@ void CheckCurveRequest(const RunParameters& parameters, const CurveOptions& opti
     }
     if (options.xField == options.yField)
         throw StudyRequestError("a curve moves two different parameters");
-    if (!(options.xLow < options.xHigh && options.yLow < options.yHigh) || !std::isfinite(options.xHigh - options.xLow) ||
-        !std::isfinite(options.yHigh - options.yLow))
+    if (!(options.xLow < options.xHigh && options.yLow < options.yHigh) ||
+        !std::isfinite(options.xHigh - options.xLow) || !std::isfinite(options.yHigh - options.yLow))
         throw StudyRequestError("the curve's box needs each low end below its high end");
     const double x = ParameterValue(parameters, MapParameterOfField(options.xField));
     const double y = ParameterValue(parameters, MapParameterOfField(options.yField));
@@ -210,8 +210,9 @@ CurveSummary FollowSpecialCurve(const RunParameters& parameters, const CurveOpti
     // The start itself, with a held: onto the curve from the located point.
     std::optional<CurveState> first = follower.Correct(z0, {0, 0, 1, 0}, z0[2]);
     if (!first)
-        throw OrbitError(std::string("No ") + BranchPointWords(options.kind) + " of the orbit of period " +
-                         std::to_string(start.period) + " is found where the curve starts");
+        throw OrbitError(std::string(options.kind == BranchPointKind::kFold ? "No fold" : "No period doubling") +
+                         " of the orbit of period " + std::to_string(start.period) +
+                         " is found where the curve starts");
     CurveSummary summary;
     const auto emit = [&](int side, std::int64_t index, const CurveState& state) {
         CurvePoint point;
@@ -242,7 +243,8 @@ CurveSummary FollowSpecialCurve(const RunParameters& parameters, const CurveOpti
             Vec4 predicted{};
             for (std::size_t k = 0; k < 4; ++k)
                 predicted[k] = current.z[k] + step * current.tangent[k];
-            std::optional<CurveState> next = follower.Correct(predicted, current.tangent, Dot4(current.tangent, predicted));
+            std::optional<CurveState> next =
+                follower.Correct(predicted, current.tangent, Dot4(current.tangent, predicted));
             std::optional<Vec4> nextTangent;
             if (next)
                 nextTangent = CurveFollower::Tangent(*next, current.tangent);
@@ -266,8 +268,8 @@ CurveSummary FollowSpecialCurve(const RunParameters& parameters, const CurveOpti
                 if (last && (xOut ? last->z[3] >= options.yLow && last->z[3] <= options.yHigh
                                   : last->z[2] >= options.xLow && last->z[2] <= options.xHigh))
                     emit(side, ++index, *last);
-                summary.ends[side] = "it left the box at (" + ShortestText(next->z[2]) + ", " +
-                                     ShortestText(next->z[3]) + ")";
+                summary.ends[side] =
+                    "it left the box at (" + ShortestText(next->z[2]) + ", " + ShortestText(next->z[3]) + ")";
                 break;
             }
             emit(side, ++index, *next);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pendulum/sim/run_parameters.h"
+#include "pendulum/study/continuation.h"
 #include "pendulum/study/grid.h"
 #include "pendulum/study/integrator.h"
 #include "pendulum/study/section.h"
@@ -26,6 +27,30 @@ namespace pendulum {
 struct PixelSize {
     int width = 0;
     int height = 0;
+};
+
+// A parameter and the window it may move in: FIELD=LOW:HIGH.
+struct ParameterWindow {
+    int field = 0;
+    double low = 0;
+    double high = 0;
+};
+
+// What the periodic-orbit commands (orbit, branch, curve, orbits) read.
+struct OrbitArguments {
+    std::optional<int> period;        // none: the attractor's
+    std::optional<OrbitPoint> guess;  // none: the attractor's point
+    std::optional<ParameterWindow> along;
+    std::optional<ParameterWindow> across;
+    bool upward = true;
+    int cascade = 0;  // the longest period a cascade goes down to; 0: no cascade
+    double step = 1e-3;
+    double maxStep = 0.02;
+    std::int64_t maxPoints = 20000;
+    BranchPointKind kind = BranchPointKind::kPeriodDoubling;
+    int maxPeriod = 6;  // orbits
+    int seeds = 200;
+    std::optional<std::string> overFile;  // a sweep's or a map's CSV to draw beneath
 };
 
 // What a command line asks for, every value read into its type at the edge
@@ -55,6 +80,7 @@ struct CommandArguments {
     std::optional<int> jobs;           // every core the process may run on when not given
     int shard = 1;
     int shards = 1;
+    OrbitArguments orbit;
     bool help = false;
     bool version = false;
 };

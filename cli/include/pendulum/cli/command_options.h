@@ -34,6 +34,20 @@ extern const OptionSpec kGridYOption;
 extern const OptionSpec kLyapunovPeriodsOption;
 extern const OptionSpec kJobsOption;
 extern const OptionSpec kShardOption;
+extern const OptionSpec kOrbitPeriodOption;
+extern const OptionSpec kGuessOption;
+extern const OptionSpec kAlongOption;
+extern const OptionSpec kAcrossOption;
+extern const OptionSpec kDirectionOption;
+extern const OptionSpec kCascadeOption;
+extern const OptionSpec kStepOption;
+extern const OptionSpec kMaxStepOption;
+extern const OptionSpec kMaxPointsOption;
+extern const OptionSpec kKindOption;
+extern const OptionSpec kMaxPeriodOption;
+extern const OptionSpec kSeedsOption;
+// --over's help differs by command: each gives its own copy with its words.
+OptionSpec OverOption(std::string_view help);
 extern const OptionSpec kHelpOption;
 extern const OptionSpec kVersionOption;
 

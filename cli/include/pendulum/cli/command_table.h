@@ -21,5 +21,9 @@ const CommandDescriptor& LyapunovCommand();
 const CommandDescriptor& MapCommand();
 const CommandDescriptor& BasinCommand();
 const CommandDescriptor& RenderCommand();
+const CommandDescriptor& OrbitCommand();
+const CommandDescriptor& BranchCommand();
+const CommandDescriptor& CurveCommand();
+const CommandDescriptor& OrbitsCommand();
 
 }  // namespace pendulum

@@ -34,6 +34,8 @@ public:
     // alone, or all).
     void Add(const GridCell& cell);
     StudyFigure Figure() const;
+    const GridAxis& XAxis() const { return x_; }
+    const GridAxis& YAxis() const { return y_; }
 
 private:
     // What a block shows: nothing yet, a failed run, chaos, or the index of

@@ -60,7 +60,8 @@ struct SweptRange {
 };
 
 // The figure's title line: the parameters that shape the attractor, a swept
-// one as its range.
+// one as its range; the transient left out unless it is below 0 (an orbit
+// has none).
 QString FigureTitle(const RunParameters& parameters, const Integrator& integrator, std::optional<double> phase,
                     std::int64_t transient, std::initializer_list<SweptRange> swept = {});
 

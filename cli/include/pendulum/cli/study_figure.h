@@ -56,6 +56,23 @@ struct StudyFigure {
     QImage cellImage;
     AxisRange cellImageX;
     AxisRange cellImageY;
+    // Dots only: their colour, the ink when none.
+    QColor dotColor;
+    // Over the points, in this order: lines through points in their order,
+    // solid or dashed; then marks, a filled disc or square each. Both count
+    // for a range that follows the data.
+    struct Curve {
+        std::vector<QPointF> points;
+        QColor color;
+        bool dashed = false;
+    };
+    std::vector<Curve> curves;
+    struct Mark {
+        QPointF at;
+        QColor color;
+        bool square = false;
+    };
+    std::vector<Mark> marks;
     // In pixels for a PNG; the vector formats keep its aspect and layout.
     QSize size = kDefaultSize;
 };

@@ -46,6 +46,14 @@ inline constexpr Rgb kFigureLineColor = kBlack;
 inline constexpr Rgb kFigureInk{0, 0, 160};
 inline constexpr Rgb kFigureMark{200, 30, 30};
 inline constexpr Rgb kLegendBackground = kWhite;
+// Periodic orbits: branches in the class colours below, a stable stretch
+// solid and an unstable one dashed, each fold and doubling marked; what they
+// are drawn over (a sweep's points, a chaotic attractor's cloud) in grey; a
+// curve of folds or doublings over a map in black.
+inline constexpr Rgb kFigureBackdrop{185, 185, 185};
+inline constexpr Rgb kFoldColor = kBlack;
+inline constexpr Rgb kDoublingColor = kFigureMark;
+inline constexpr Rgb kCurveColor = kBlack;
 inline constexpr std::uint8_t kLegendOpacity = 230;
 
 // The companion view: the pendulum on a light ground, its arm and bob in the

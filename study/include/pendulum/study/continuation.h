@@ -26,7 +26,8 @@ enum class BranchPointKind : std::uint8_t {
     kPeriodDoubling,  // a multiplier through -1: a branch of twice the period meets it
 };
 
-// "fold", "period doubling"; "" for a regular point.
+// A point's kind as the outputs write it: "regular", "fold",
+// "period-doubling".
 const char* BranchPointWords(BranchPointKind kind);
 
 struct BranchPoint {
@@ -40,7 +41,8 @@ struct BranchPoint {
 // A branch taken, and where it came from.
 struct BranchInfo {
     int branch = 0;
-    int parent = -1;  // the branch whose doubling it was taken at; -1 for the first
+    int parent = -1;      // the branch whose doubling it was taken at; -1 for the first
+    double doubling = 0;  // that doubling's parameter
     int period = 0;
     std::int64_t turns = 0;
     double startParameter = 0;

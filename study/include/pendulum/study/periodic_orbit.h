@@ -58,8 +58,7 @@ struct PeriodicOrbit {
 // map over k periods, which the integrator's approaches as its step shrinks.
 double ContinuousMultiplierProduct(const RunParameters& parameters, int period);
 
-// The words for a stability, as the outputs write it: "stable", "saddle",
-// "flip saddle".
+// A stability as the outputs write it: "stable", "saddle", "flip-saddle".
 const char* StabilityWords(OrbitStability stability);
 
 struct OrbitOptions {
