@@ -130,28 +130,6 @@ std::string NumbersJson(const std::vector<double>& numbers)
     return json.empty() ? "[]" : json + "]";
 }
 
-// The doublings along the cascade: the first of each branch of the chain
-// that each branch taken from the one before it makes, the last one's too.
-std::vector<double> CascadeDoublings(const ContinuationSummary& summary)
-{
-    std::vector<double> doublings;
-    int current = 0;
-    for (;;) {
-        const auto first = std::find_if(
-            summary.specialPoints.begin(), summary.specialPoints.end(), [current](const BranchPoint& point) {
-                return point.branch == current && point.kind == BranchPointKind::kPeriodDoubling;
-            });
-        if (first == summary.specialPoints.end())
-            return doublings;
-        doublings.push_back(first->parameter);
-        const auto child = std::find_if(summary.branches.begin(), summary.branches.end(),
-                                        [current](const BranchInfo& b) { return b.parent == current && b.points > 0; });
-        if (child == summary.branches.end())
-            return doublings;
-        current = child->branch;
-    }
-}
-
 void Branch(const CommandArguments& arguments, const RunParameters& parameters, TerminalProgress& progress,
             StudyResult& result)
 {

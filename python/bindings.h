@@ -99,5 +99,6 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start)
 
 void BindRun(py::module_& module);
 void BindStudies(py::module_& module);
+void BindOrbits(py::module_& module);
 
 }  // namespace pendulum::python

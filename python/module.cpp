@@ -111,4 +111,5 @@ PYBIND11_MODULE(_core, module)
     module.def("decimal_separator_fault", &SeparatorFaultName, py::arg("separator"));
     BindRun(module);
     BindStudies(module);
+    BindOrbits(module);
 }

@@ -479,6 +479,26 @@ ContinuationSummary FollowBranch(const RunParameters& parameters, const Continua
     return continuation.Run(parameters, start);
 }
 
+std::vector<double> CascadeDoublings(const ContinuationSummary& summary)
+{
+    std::vector<double> doublings;
+    int current = 0;
+    for (;;) {
+        const auto first = std::find_if(
+            summary.specialPoints.begin(), summary.specialPoints.end(), [current](const BranchPoint& point) {
+                return point.branch == current && point.kind == BranchPointKind::kPeriodDoubling;
+            });
+        if (first == summary.specialPoints.end())
+            return doublings;
+        doublings.push_back(first->parameter);
+        const auto child = std::find_if(summary.branches.begin(), summary.branches.end(),
+                                        [current](const BranchInfo& b) { return b.parent == current && b.points > 0; });
+        if (child == summary.branches.end())
+            return doublings;
+        current = child->branch;
+    }
+}
+
 std::vector<double> FeigenbaumRatios(std::span<const double> doublings)
 {
     std::vector<double> ratios;

@@ -44,12 +44,17 @@ from ._errors import (
     raise_run_error,
 )
 from ._results import (
+    BranchResult,
+    CurveResult,
     GridResult,
     LyapunovResult,
+    Orbit,
+    OrbitResult,
     RunResult,
     SectionResult,
     StudyResult,
     SweepResult,
+    UnstableOrbitsResult,
     make_result,
 )
 
@@ -69,6 +74,11 @@ for _public in (
     LyapunovResult,
     SweepResult,
     GridResult,
+    Orbit,
+    OrbitResult,
+    BranchResult,
+    CurveResult,
+    UnstableOrbitsResult,
     Field,
 ):
     _public.__module__ = __name__
@@ -88,6 +98,11 @@ __all__ = [
     "LyapunovResult",
     "SweepResult",
     "GridResult",
+    "Orbit",
+    "OrbitResult",
+    "BranchResult",
+    "CurveResult",
+    "UnstableOrbitsResult",
     "run",
     "section",
     "lyapunov",
@@ -96,7 +111,18 @@ __all__ = [
     "basin",
     "BASIN_X",
     "BASIN_Y",
+    "orbit",
+    "branch",
+    "curve",
+    "unstable_orbits",
+    "STABILITIES",
+    "POINT_KINDS",
+    "FEIGENBAUM_DELTA",
 ]
+
+STABILITIES: tuple[str, ...] = _core.STABILITIES
+POINT_KINDS: tuple[str, ...] = _core.POINT_KINDS
+FEIGENBAUM_DELTA: float = _core.FEIGENBAUM_DELTA
 
 _DEFAULTS = _core.DEFAULTS
 _SECTION_SKIP, _SECTION_PERIODS = _DEFAULTS["section"]
@@ -140,6 +166,15 @@ _BATCH_DOC = """jobs: runs at once, every core the process may run on when None;
     results do not depend on it. shard=(k, n) computes only the k-th of n equal blocks, as
     ``pendulum-plot --shard k/n``."""
 
+_ORBIT_DOC = f"""The orbit to start from is found by Newton from ``guess`` (theta,
+    omega), or else from the attractor's section point after
+    ``skip_periods``; its period is ``period``, or else the attractor's as
+    detected over ``periods`` (within ``period_tolerance``). The section is
+    at drive phase ``phase``. Newton and continuation need a smooth section
+    map: the integrator is {_core.ORBIT_INTEGRATORS!r}, with
+    ``steps_per_period`` steps a period. The integrator's name and setting
+    come back with the result."""
+
 _Function = TypeVar("_Function", bound=Callable[..., Any])
 
 
@@ -169,7 +204,12 @@ def _documented(function: _Function, like: Optional[Callable[..., Any]] = None) 
         parameters=own[:split] + fields + own[split:]
     )
     doc = function.__doc__ or ""
-    for key, text in (("{fields}", _FIELDS_DOC), ("{study}", _STUDY_DOC), ("{batch}", _BATCH_DOC)):
+    for key, text in (
+        ("{fields}", _FIELDS_DOC),
+        ("{study}", _STUDY_DOC),
+        ("{batch}", _BATCH_DOC),
+        ("{orbit}", _ORBIT_DOC),
+    ):
         doc = doc.replace(key, text)
     function.__doc__ = doc
     return function
@@ -490,3 +530,266 @@ basin = _documented(basin, like=_grid)
 
 BASIN_X: tuple[str, float, float, int] = _results.axis(_DEFAULTS["basin_x"])
 BASIN_Y: tuple[str, float, float, int] = _results.axis(_DEFAULTS["basin_y"])
+
+
+def _orbit_common(
+    function: str,
+    field_values: Mapping[str, object],
+    fields: object,
+    decimal_separator: object,
+    progress: object,
+    integrator: object,
+    steps_per_period: object,
+    phase: object,
+) -> dict[str, Any]:
+    return {
+        **_common(function, field_values, fields, decimal_separator, progress),
+        "integrator": _arguments.integrator(integrator),
+        "steps_per_period": _arguments.whole(
+            "steps_per_period", steps_per_period, *_arguments.INT32_RANGE
+        ),
+        "phase": _arguments.real("phase", phase),
+    }
+
+
+def _start(
+    period: object, guess: object, skip_periods: object, periods: object, period_tolerance: object
+) -> dict[str, Any]:
+    return {
+        "period": _arguments.orbit_period(period),
+        "guess": _arguments.guess(guess),
+        **_periods(skip_periods, periods),
+        "period_tolerance": _arguments.real("period_tolerance", period_tolerance),
+    }
+
+
+def _steps(step: object, max_step: object, max_points: object) -> dict[str, Any]:
+    return {
+        "step": _arguments.real("step", step),
+        "max_step": _arguments.real("max_step", max_step),
+        "max_points": _arguments.whole("max_points", max_points, 2),
+    }
+
+
+def _direction(direction: object) -> str:
+    if not isinstance(direction, str):
+        raise TypeError(f"direction must be 'up' or 'down', not {type(direction).__name__}")
+    return direction
+
+
+_ORBIT_SKIP = _SECTION_SKIP
+_ORBIT_PERIODS = 2 * _core.MAX_DETECTED_PERIOD
+
+
+@_documented
+def orbit(
+    period: Optional[int] = None,
+    guess: Optional[tuple[float, float]] = None,
+    *,
+    phase: float = 0.0,
+    skip_periods: int = _ORBIT_SKIP,
+    periods: int = _ORBIT_PERIODS,
+    integrator: str = "rk4",
+    steps_per_period: int = _DEFAULTS["steps_per_period"],
+    period_tolerance: float = _DEFAULTS["period_tolerance"],
+    fields: Optional[Mapping[str, FieldValue]] = None,
+    decimal_separator: str = ".",
+    progress: Progress = None,
+    **field_values: FieldValue,
+) -> OrbitResult:
+    """A periodic orbit, stable or not, as ``pendulum-plot orbit``: the
+    state x with P^k(x) = x + (2 pi m, 0) for the section map P, found by
+    Newton with the Jacobian of P^k from the variational equations.
+
+    Returns an :class:`OrbitResult` whose ``orbit`` is an :class:`Orbit`:
+    its points, multipliers and stability.
+
+    {orbit}
+
+    {fields}
+
+    An orbit Newton does not find raises RunError saying why.
+    """
+    options = _start(period, guess, skip_periods, periods, period_tolerance)
+    raw = _core.orbit(
+        **_orbit_common(
+            "orbit",
+            field_values,
+            fields,
+            decimal_separator,
+            progress,
+            integrator,
+            steps_per_period,
+            phase,
+        ),
+        **options,
+    )
+    raw["orbit"] = _results.orbit(raw["orbit"])
+    return _finish(OrbitResult, raw)
+
+
+@_documented
+def branch(
+    along: tuple[str, float | str, float | str],
+    *,
+    direction: str = "up",
+    cascade: Optional[int] = None,
+    period: Optional[int] = None,
+    guess: Optional[tuple[float, float]] = None,
+    step: float = 1e-3,
+    max_step: float = 0.02,
+    max_points: int = 20000,
+    phase: float = 0.0,
+    skip_periods: int = _ORBIT_SKIP,
+    periods: int = _ORBIT_PERIODS,
+    integrator: str = "rk4",
+    steps_per_period: int = _DEFAULTS["steps_per_period"],
+    period_tolerance: float = _DEFAULTS["period_tolerance"],
+    fields: Optional[Mapping[str, FieldValue]] = None,
+    decimal_separator: str = ".",
+    progress: Progress = None,
+    **field_values: FieldValue,
+) -> BranchResult:
+    """A branch of periodic orbits followed in one parameter, as
+    ``pendulum-plot branch``: ``along`` is (field, low, high), the field
+    force_amplitude, drive_frequency or quality_factor starting at its
+    value and moving first in ``direction`` ("up" or "down"), by
+    pseudo-arclength continuation with steps from ``step`` up to
+    ``max_step``, through folds. Folds (a multiplier through +1) and period
+    doublings (through -1) are located to within 1e-10 of it. With
+    ``cascade=K`` the branch of twice the period is taken at each doubling
+    where an orbit loses its stability, down to period K.
+
+    Returns a :class:`BranchResult`.
+
+    {orbit}
+
+    {fields}
+    """
+    options = {
+        **_start(period, guess, skip_periods, periods, period_tolerance),
+        **_steps(step, max_step, max_points),
+        "along": _arguments.window("along", along),
+        "direction": _direction(direction),
+        "cascade": 0 if cascade is None else _arguments.whole("cascade", cascade, 2),
+    }
+    raw = _core.branch(
+        **_orbit_common(
+            "branch",
+            field_values,
+            fields,
+            decimal_separator,
+            progress,
+            integrator,
+            steps_per_period,
+            phase,
+        ),
+        **options,
+    )
+    return _finish(BranchResult, raw)
+
+
+@_documented
+def curve(
+    along: tuple[str, float | str, float | str],
+    across: tuple[str, float | str, float | str],
+    *,
+    kind: str = "doubling",
+    direction: str = "up",
+    period: Optional[int] = None,
+    guess: Optional[tuple[float, float]] = None,
+    step: float = 1e-3,
+    max_step: float = 0.02,
+    max_points: int = 20000,
+    phase: float = 0.0,
+    skip_periods: int = _ORBIT_SKIP,
+    periods: int = _ORBIT_PERIODS,
+    integrator: str = "rk4",
+    steps_per_period: int = _DEFAULTS["steps_per_period"],
+    period_tolerance: float = _DEFAULTS["period_tolerance"],
+    fields: Optional[Mapping[str, FieldValue]] = None,
+    decimal_separator: str = ".",
+    progress: Progress = None,
+    **field_values: FieldValue,
+) -> CurveResult:
+    """A fold or a period doubling (``kind`` "fold" or "doubling")
+    followed in two parameters, as ``pendulum-plot curve``: the orbit is
+    followed along ``along`` (field, low, high) to the first point of that
+    kind, which is then followed in the plane of ``along`` and ``across``
+    both ways, until each side leaves the box.
+
+    Returns a :class:`CurveResult`.
+
+    {orbit}
+
+    {fields}
+    """
+    if not isinstance(kind, str):
+        raise TypeError(f"kind must be 'doubling' or 'fold', not {type(kind).__name__}")
+    options = {
+        **_start(period, guess, skip_periods, periods, period_tolerance),
+        **_steps(step, max_step, max_points),
+        "along": _arguments.window("along", along),
+        "across": _arguments.window("across", across),
+        "kind": kind,
+        "direction": _direction(direction),
+    }
+    raw = _core.curve(
+        **_orbit_common(
+            "curve",
+            field_values,
+            fields,
+            decimal_separator,
+            progress,
+            integrator,
+            steps_per_period,
+            phase,
+        ),
+        **options,
+    )
+    return _finish(CurveResult, raw)
+
+
+@_documented
+def unstable_orbits(
+    *,
+    max_period: int = 6,
+    seeds: int = 200,
+    phase: float = 0.0,
+    skip_periods: int = 100,
+    periods: int = 5000,
+    jobs: Optional[int] = None,
+    integrator: str = "rk4",
+    steps_per_period: int = _DEFAULTS["steps_per_period"],
+    fields: Optional[Mapping[str, FieldValue]] = None,
+    decimal_separator: str = ".",
+    progress: Progress = None,
+    **field_values: FieldValue,
+) -> UnstableOrbitsResult:
+    """The periodic orbits of periods 1 to ``max_period`` embedded in the
+    attractor, as ``pendulum-plot orbits``: Newton from the ``seeds``
+    closest returns of each period among the attractor's ``periods``
+    section points after ``skip_periods``; each orbit once, with its
+    multipliers.
+
+    Returns an :class:`UnstableOrbitsResult`.
+
+    {fields}
+    """
+    raw = _core.unstable_orbits(
+        **_orbit_common(
+            "unstable_orbits",
+            field_values,
+            fields,
+            decimal_separator,
+            progress,
+            integrator,
+            steps_per_period,
+            phase,
+        ),
+        max_period=_arguments.whole("max_period", max_period, 1, 64),
+        seeds=_arguments.whole("seeds", seeds, 1, _arguments.INT32_RANGE[1]),
+        **_periods(skip_periods, periods),
+        jobs=_arguments.jobs(jobs),
+    )
+    return _finish(UnstableOrbitsResult, raw)

@@ -191,3 +191,31 @@ def grid_axis(name: str, axis: object) -> Optional[tuple[int, float, float, int]
         study_number(f"{name}'s last", last),
         whole(f"{name}'s count", count, 1, _core.MAX_GRID_COUNT),
     )
+
+
+def window(name: str, value: object) -> tuple[int, float, float]:
+    """(field, low, high) with the field's index."""
+    if not isinstance(value, (tuple, list)) or len(value) != 3:
+        raise TypeError(f"{name} must be (field, low, high), not {value!r}")
+    field, low, high = value
+    return (
+        field_index(field, real=True),
+        study_number(f"{name}'s low", low),
+        study_number(f"{name}'s high", high),
+    )
+
+
+def guess(value: object) -> Optional[tuple[float, float]]:
+    """(theta, omega), or None for the attractor's point."""
+    if value is None:
+        return None
+    if not isinstance(value, (tuple, list)) or len(value) != 2:
+        raise TypeError(f"guess must be (theta, omega), not {value!r}")
+    return real("guess's theta", value[0]), real("guess's omega", value[1])
+
+
+def orbit_period(value: object) -> Optional[int]:
+    """An orbit's period, or None for the attractor's."""
+    if value is None:
+        return None
+    return whole("period", value, 1, _core.MAX_ORBIT_PERIOD)

@@ -6,6 +6,7 @@ from typing import Any, Callable, Optional, Sequence, Union
 _Value = Union[str, float, int, None]
 _Progress = Optional[Callable[[int, int], Any]]
 _Axis = tuple[int, float, float, int]
+_Window = tuple[int, float, float]
 
 __version__: str
 FIELDS: tuple[tuple[str, str, str, bool], ...]
@@ -16,6 +17,11 @@ MIN_TOLERANCE: float
 MAX_GRID_COUNT: int
 MAX_DETECTED_PERIOD: int
 FAILED_CELL: int
+STABILITIES: tuple[str, ...]
+POINT_KINDS: tuple[str, ...]
+MAX_ORBIT_PERIOD: int
+FEIGENBAUM_DELTA: float
+ORBIT_INTEGRATORS: str
 
 def read_study_number(text: str) -> tuple[Optional[float], Optional[tuple[str, str]]]: ...
 def decimal_separator_fault(separator: str) -> Optional[str]: ...
@@ -82,5 +88,70 @@ def grid(
     jobs: Optional[int],
     shard: int,
     shards: int,
+    progress: _Progress,
+) -> dict[str, Any]: ...
+def orbit(
+    fields: Sequence[_Value],
+    decimal_separator: str,
+    integrator: str,
+    steps_per_period: int,
+    phase: float,
+    period: Optional[int],
+    guess: Optional[tuple[float, float]],
+    skip_periods: int,
+    periods: int,
+    period_tolerance: float,
+    progress: _Progress,
+) -> dict[str, Any]: ...
+def branch(
+    fields: Sequence[_Value],
+    decimal_separator: str,
+    integrator: str,
+    steps_per_period: int,
+    phase: float,
+    along: _Window,
+    direction: str,
+    cascade: int,
+    period: Optional[int],
+    guess: Optional[tuple[float, float]],
+    step: float,
+    max_step: float,
+    max_points: int,
+    skip_periods: int,
+    periods: int,
+    period_tolerance: float,
+    progress: _Progress,
+) -> dict[str, Any]: ...
+def curve(
+    fields: Sequence[_Value],
+    decimal_separator: str,
+    integrator: str,
+    steps_per_period: int,
+    phase: float,
+    along: _Window,
+    across: _Window,
+    kind: str,
+    direction: str,
+    period: Optional[int],
+    guess: Optional[tuple[float, float]],
+    step: float,
+    max_step: float,
+    max_points: int,
+    skip_periods: int,
+    periods: int,
+    period_tolerance: float,
+    progress: _Progress,
+) -> dict[str, Any]: ...
+def unstable_orbits(
+    fields: Sequence[_Value],
+    decimal_separator: str,
+    integrator: str,
+    steps_per_period: int,
+    phase: float,
+    max_period: int,
+    seeds: int,
+    skip_periods: int,
+    periods: int,
+    jobs: Optional[int],
     progress: _Progress,
 ) -> dict[str, Any]: ...

@@ -146,6 +146,101 @@ class GridResult(StudyResult):
         return self.cells[column].reshape(self.end_row - self.first_row, self.x[3])
 
 
+@dataclass(frozen=True)
+class Orbit:
+    """A periodic orbit of the section map: ``period`` drive periods, in
+    which theta makes ``turns`` whole turns (``rotation`` = turns /
+    period); its ``points`` (``point``, ``theta``, ``omega``) in order;
+    its two ``multipliers`` (complex, the larger first) and what they make
+    of it, ``stability``: "stable", "saddle" or "flip-saddle". Their
+    product is ``multiplier_product``, which the integrator's error keeps
+    from ``continuous_product``, e^(-period T / q)."""
+
+    period: int
+    turns: int
+    rotation: float
+    stability: str
+    multipliers: tuple[complex, complex]
+    multiplier_product: float
+    continuous_product: float
+    residual: float
+    iterations: int
+    points: np.ndarray = dataclasses.field(repr=False)
+
+
+@dataclass(frozen=True)
+class OrbitStudyResult(StudyResult):
+    """What the periodic-orbit studies share: the section's ``phase``."""
+
+    phase: float
+
+
+@dataclass(frozen=True)
+class OrbitResult(OrbitStudyResult):
+    """A periodic orbit found by Newton from ``guess`` (theta, omega)."""
+
+    guess: tuple[float, float]
+    orbit: Optional[Orbit]
+
+
+@dataclass(frozen=True)
+class BranchResult(OrbitStudyResult):
+    """A branch of periodic orbits followed in ``field``.
+
+    ``rows`` has a record per section point of each orbit, with the columns
+    of ``pendulum-plot branch --csv``: ``branch``, ``index``, ``kind``
+    (an index into ``pendulum.POINT_KINDS``: regular, fold,
+    period-doubling), ``parameter``, ``period``, ``turns``, ``stability``
+    (an index into ``pendulum.STABILITIES``), ``mu1`` and ``mu2``
+    (complex), ``point``, ``theta``, ``omega``. ``branches`` says of each
+    branch where it came from and why it ended; ``cascade_doublings`` and
+    ``feigenbaum_ratios`` follow a cascade."""
+
+    field: str
+    branches: list[dict[str, Any]]
+    cascade_doublings: list[float]
+    feigenbaum_ratios: list[float]
+    rows: np.ndarray = dataclasses.field(repr=False)
+
+    def special_points(self) -> np.ndarray:
+        """The rows of the folds and doublings."""
+        return self.rows[self.rows["kind"] != 0]
+
+
+@dataclass(frozen=True)
+class CurveResult(OrbitStudyResult):
+    """A fold or a doubling followed in two parameters from where it was
+    ``located`` along the first: ``rows`` (``side``, ``index``, ``x``,
+    ``y``, ``period``, ``turns``, ``stability``, ``mu1``, ``mu2``,
+    ``theta``, ``omega``), and why each side ended."""
+
+    located: Optional[float]
+    ends: tuple[str, str]
+    rows: np.ndarray = dataclasses.field(repr=False)
+
+
+@dataclass(frozen=True)
+class UnstableOrbitsResult(OrbitStudyResult):
+    """The periodic orbits found in an attractor: ``rows`` has a record per
+    point of each orbit (``orbit``, ``period``, ``turns``, ``stability``,
+    ``mu1``, ``mu2``, ``point``, ``theta``, ``omega``); ``by_period``
+    counts them for periods 1, 2, ...; ``attractor`` holds the section's
+    cloud (``theta``, ``omega``) they were found in."""
+
+    by_period: list[int]
+    seeds: int
+    jobs: int
+    rows: np.ndarray = dataclasses.field(repr=False)
+    attractor: np.ndarray = dataclasses.field(repr=False)
+
+
+def orbit(raw: Optional[dict[str, Any]]) -> Optional[Orbit]:
+    """The orbit from what the compiled part returned."""
+    if raw is None:
+        return None
+    return Orbit(**{**raw, "multipliers": tuple(raw["multipliers"])})
+
+
 Result = TypeVar("Result")
 
 

@@ -95,7 +95,11 @@ void CheckContinuationRequest(const RunParameters& parameters, const Continuatio
 ContinuationSummary FollowBranch(const RunParameters& parameters, const ContinuationOptions& options,
                                  const PeriodicOrbit& start, const BranchPointSink& onPoint);
 
-// The doubling of a cascade in order, the ratios of the gaps between them:
+// The doublings along a cascade: the first of each branch of the chain
+// that each branch taken from the one before it makes, the last one's too.
+std::vector<double> CascadeDoublings(const ContinuationSummary& summary);
+
+// The doublings of a cascade in order, the ratios of the gaps between them:
 // (a[n] - a[n-1]) / (a[n+1] - a[n]), which tend to Feigenbaum's 4.6692...
 std::vector<double> FeigenbaumRatios(std::span<const double> doublings);
 inline constexpr double kFeigenbaumDelta = 4.669201609102990;
