@@ -148,6 +148,7 @@ void Branch(const CommandArguments& arguments, const RunParameters& parameters, 
     PointCloud backdrop;
     if (arguments.orbit.overFile)
         backdrop = ReadSweepPoints(*arguments.orbit.overFile);
+    CheckContinuationRequest(parameters, options, arguments.orbit.period.value_or(1));
     const StartingOrbit start = FindStartingOrbit(arguments, parameters, options.orbit);
     CheckContinuationRequest(parameters, options, start.orbit.period);
 

@@ -67,8 +67,9 @@ int CommandOutputs::EndAndCommitCsv(CommandEnd& end)
         status = kExitRunFailed;
     }
     // What was produced is kept, a failed run's included; an output that
-    // failed is gone.
-    if (csv_ && !end.outputError) {
+    // failed is gone, and so is a failed run's CSV that got nothing, which
+    // must not replace a file of the same name with an empty one.
+    if (csv_ && !end.outputError && (!end.runError || csv_->Written() || csv_->IsStandardOutput())) {
         try {
             csv_->Commit();
         } catch (const OutputFailure& failure) {

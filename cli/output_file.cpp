@@ -167,6 +167,7 @@ void OutputFile::Write(std::string_view bytes)
         throw OutputFailure("cannot write " + kind_ + " file '" + path_ + "': already closed");
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size())
         Fail("cannot write", errno);
+    written_ = written_ || !bytes.empty();
     if (stream_ == stdout) {
         const auto now = std::chrono::steady_clock::now();
         if (now - lastFlush_ >= kFlushInterval) {

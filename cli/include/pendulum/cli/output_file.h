@@ -41,6 +41,8 @@ public:
 
     // Throws OutputFailure.
     void Write(std::string_view bytes);
+    // Whether anything was written.
+    bool Written() const { return written_; }
     // Flushes, syncs and renames over the path. Throws OutputFailure.
     void Commit();
 
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<TemporaryFile> temporary_;
     std::FILE* stream_ = nullptr;
     std::chrono::steady_clock::time_point lastFlush_;
+    bool written_ = false;
 };
 
 // Checks the outputs of a command before it computes anything: no two name
