@@ -1,12 +1,15 @@
 // The study commands' speed on each integrator: a section of 200 + 200 drive
 // periods, and the bifurcation diagram of docs/pendulum-plot.md (500
 // amplitudes, 200 + 200 periods each) as `pendulum-plot sweep` runs it, on
-// one thread and on every core.
+// one thread and on every core; and the first five doublings of the running
+// orbit's cascade located by continuation, as `pendulum-plot branch
+// --cascade` locates them (docs/periodic-orbits.md), on one thread.
 #include <benchmark/benchmark.h>
 
 #include "bench/classic_pendulum.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/sim/usable_cores.h"
+#include "pendulum/study/continuation.h"
 #include "pendulum/study/lyapunov.h"
 #include "pendulum/study/section.h"
 #include "pendulum/study/sweep.h"
@@ -70,6 +73,39 @@ BENCHMARK(BM_BifurcationDiagram)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// From the running orbit at A = 1.35 up through the cascade, until its fifth
+// doubling is located (rk4, 200 steps a period). Its CPU time is the goal's
+// figure: at most 2 s.
+struct FifthDoubling {};
+
+void BM_CascadeFiveDoublings(benchmark::State& state)
+{
+    const RunParameters parameters = ClassicPendulum(1.35);
+    ContinuationOptions options;
+    options.orbit.integrator = Chosen("rk4");
+    options.field = *FieldNamed("force-amplitude");
+    options.low = 1.3;
+    options.high = 1.48;
+    options.cascade = true;
+    options.maxPeriod = 32;
+    double fifth = 0;
+    for (auto _ : state) {
+        const PeriodicOrbit start = FindPeriodicOrbit(parameters, options.orbit, 1, {-0.05, 0.76});
+        int doublings = 0;
+        try {
+            FollowBranch(parameters, options, start, [&](const BranchPoint& point) {
+                if (point.kind == BranchPointKind::kPeriodDoubling && ++doublings == 5) {
+                    fifth = point.parameter;
+                    throw FifthDoubling{};
+                }
+            });
+        } catch (const FifthDoubling&) {
+        }
+    }
+    state.counters["fifth_doubling"] = fifth;
+}
+BENCHMARK(BM_CascadeFiveDoublings)->Name("CascadeFiveDoublings/rk4")->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace pendulum

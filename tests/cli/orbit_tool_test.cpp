@@ -42,13 +42,13 @@ TEST_F(OrbitTool, AnOrbitAndACascadeGoIntoTheirCsvJsonAndFigures)
     EXPECT_EQ(lines[1], "point,theta,omega");
 
     const ToolResult cascade =
-        RunTool({"branch", "--force-amplitude", "1.35", "--along", "force-amplitude=1.3:1.4776", "--cascade", "16",
+        RunTool({"branch", "--drive-frequency", "0.6666666666666667", "--force-amplitude", "1.35", "--along", "force-amplitude=1.3:1.4776", "--cascade", "16",
                  "--csv", File("branch.csv"), "--png", File("branch.png"), "--svg", File("branch.svg")});
     ASSERT_EQ(cascade.exitCode, 0) << cascade.standardError.toStdString();
     const QJsonObject branch = cascade.Summary();
     const QJsonArray doublings = branch["cascadeDoublings"].toArray();
     ASSERT_EQ(doublings.size(), 4);
-    EXPECT_NEAR(doublings[0].toDouble(), 1.42487307, 1e-8);
+    EXPECT_NEAR(doublings[0].toDouble(), 1.42487325, 1e-8);
     EXPECT_EQ(branch["feigenbaumRatios"].toArray().size(), 2);
     EXPECT_EQ(branch["branches"].toArray().size(), 5);
     // What the reader at a terminal sees.

@@ -10,6 +10,8 @@ import pendulum
 from conftest import assert_same_bits, column
 
 ALONG = ("force_amplitude", 1.3, 1.4778)
+# The classic drive, 2/3.
+F = "0.6666666666666667"
 
 
 def test_an_orbit_is_the_tools(tool):
@@ -31,9 +33,9 @@ def test_a_cascade_is_the_tools(tool):
         "force-amplitude=1.3:1.4778",
         "--cascade",
         "16",
-        fields={"force_amplitude": "1.35"},
+        fields={"force_amplitude": "1.35", "drive_frequency": F},
     )
-    result = pendulum.branch(ALONG, cascade=16, force_amplitude="1.35")
+    result = pendulum.branch(ALONG, cascade=16, force_amplitude="1.35", drive_frequency=F)
     assert result.field == "force_amplitude"
     assert len(result.rows) == len(table)
     assert_same_bits(result.rows["parameter"], column(table, "parameter"))
@@ -42,7 +44,7 @@ def test_a_cascade_is_the_tools(tool):
     assert kinds == [row["kind"] for row in table]
     assert result.cascade_doublings == summary["cascadeDoublings"]
     assert len(result.cascade_doublings) == 5
-    assert result.feigenbaum_ratios == pytest.approx([2.1152, 14.3915, 4.5550], abs=1e-4)
+    assert result.feigenbaum_ratios == pytest.approx([2.1152, 14.3914, 4.5549], abs=1e-4)
     doublings = result.special_points()
     assert set(doublings["kind"]) == {pendulum.POINT_KINDS.index("period-doubling")}
     assert np.all(np.abs(doublings["mu1"] + 1) < 1e-10)

@@ -28,7 +28,8 @@ constexpr Long kTwoPiLong = 2 * std::numbers::pi_v<long double>;
 constexpr int kForceAmplitude = 5;
 constexpr int kDriveFrequency = 2;
 
-RunParameters At(double amplitude, double frequency = 0.6666666)
+// q = 2 and the drive frequency 2/3 of the classic studies of this pendulum.
+RunParameters At(double amplitude, double frequency = 2.0 / 3)
 {
     RunParameters parameters = ReadRunParameters(DefaultFieldTexts(), ".");
     parameters.forceAmplitude = amplitude;
@@ -186,7 +187,7 @@ TEST(PeriodicOrbitTest, TheCascadesFirstFourDoublingsAgreeWithAnIndependentCompu
 {
     const std::vector<BranchPoint> doublings = Doublings(Cascade(1600, 1.4775, 8));
     ASSERT_GE(doublings.size(), 4u);
-    const double expected[] = {1.424873062659, 1.459824395645, 1.476348565067, 1.477496752116};
+    const double expected[] = {1.4248732472061, 1.4598246038433, 1.4763487570819, 1.4774969558023};
     for (std::size_t n = 0; n < 4; ++n) {
         const BranchPoint& doubling = doublings[n];
         EXPECT_EQ(doubling.orbit.period, 1 << n);
@@ -375,13 +376,21 @@ TEST(PeriodicOrbitTest, TheChaoticAttractorsUnstableOrbitsOfPeriodsOneToSix)
         ++periodsSeen[orbit.period];
         EXPECT_NE(orbit.stability, OrbitStability::kStable);
         const OrbitPoint& first = orbit.points[0];
-        std::array<Long, 2> x{first.theta, first.omega};
-        for (int k = 1; k <= orbit.period; ++k) {
+        // An unstable orbit magnifies any difference between two
+        // integrations by its multiplier, up to 1e5 here: the tests' own
+        // Newton from the orbit's point, integrating its periods, must stay
+        // at that point, where its orbit then returns only after its period.
+        const OwnOrbit own = OwnNewton(At(1.5), 200, {first.theta, first.omega}, orbit.period);
+        ASSERT_TRUE(own.converged) << "orbit " << n;
+        EXPECT_NEAR(std::remainder(static_cast<double>(own.x[0]) - first.theta, 2 * std::numbers::pi), 0, 1e-9)
+            << "orbit " << n;
+        EXPECT_NEAR(static_cast<double>(own.x[1]), first.omega, 1e-9) << "orbit " << n;
+        std::array<Long, 2> x = own.x;
+        for (int k = 1; k < orbit.period; ++k) {
             x = OwnMap(At(1.5), 200, x, 1).x;
-            const double dTheta = std::remainder(static_cast<double>(x[0]) - first.theta, 2 * std::numbers::pi);
-            const double dOmega = static_cast<double>(x[1]) - first.omega;
-            const bool back = std::fabs(dTheta) < 1e-7 && std::fabs(dOmega) < 1e-7;
-            EXPECT_EQ(back, k == orbit.period) << "orbit " << n << " of period " << orbit.period << " after " << k;
+            const double dTheta = std::remainder(static_cast<double>(x[0] - own.x[0]), 2 * std::numbers::pi);
+            EXPECT_GT(std::max(std::fabs(dTheta), std::fabs(static_cast<double>(x[1] - own.x[1]))), 1e-6)
+                << "orbit " << n << " of period " << orbit.period << " is back after " << k;
         }
         for (std::size_t m = 0; m < n; ++m) {
             const PeriodicOrbit& other = search.orbits[m];
