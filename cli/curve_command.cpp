@@ -184,8 +184,8 @@ Default: --skip-periods 100 --periods 128.
         .notes = StudyNotes(),
         .defaults =
             [](CommandArguments& arguments) {
-                arguments.section.skipPeriods = kSectionLength.skipPeriods;
-                arguments.section.periods = 2 * kMaxDetectedPeriod;
+                arguments.section.skipPeriods = kOrbitLength.skipPeriods;
+                arguments.section.periods = kOrbitLength.periods;
             },
         .check =
             [](const CommandArguments& arguments, std::string& error) {

@@ -70,8 +70,8 @@ Only rk4 has a map smooth enough for Newton.
         .notes = StudyNotes(),
         .defaults =
             [](CommandArguments& arguments) {
-                arguments.section.skipPeriods = kSectionLength.skipPeriods;
-                arguments.section.periods = 2 * kMaxDetectedPeriod;
+                arguments.section.skipPeriods = kOrbitLength.skipPeriods;
+                arguments.section.periods = kOrbitLength.periods;
             },
         .run = [](const CommandArguments& arguments) { return RunStudyCommand("orbit", arguments, Orbit); },
     };

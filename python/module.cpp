@@ -12,6 +12,7 @@
 #include "pendulum/study/grid.h"
 #include "pendulum/study/lyapunov.h"
 #include "pendulum/study/period_detection.h"
+#include "pendulum/study/periodic_orbit.h"
 #include "pendulum/study/section.h"
 #include "pendulum/study/study_request.h"
 
@@ -48,6 +49,7 @@ py::dict Defaults()
     defaults["section"] = LengthOf(kSectionLength);
     defaults["sweep"] = LengthOf(kSweepLength);
     defaults["grid"] = LengthOf(kGridLength);
+    defaults["orbit"] = LengthOf(kOrbitLength);
     defaults["lyapunov"] = py::make_tuple(lyapunov.skipPeriods, lyapunov.periods);
     defaults["renormalize_every"] = lyapunov.renormalizeEvery;
     defaults["basin_x"] = AxisTuple(DefaultBasinXAxis());

@@ -31,7 +31,6 @@ namespace {
 
 using Vec3 = std::array<double, 3>;
 
-constexpr double kTwoPiDouble = 6.283185307179586;
 constexpr int kCorrectorIterations = 12;
 constexpr double kConvergedStep = 1e-12;
 constexpr double kLargestResidual = 1e-8;
@@ -256,7 +255,7 @@ private:
                 step = std::min(step * 1.5, options_.largestStep);
             else if (next->iterations >= 6)
                 step = std::max(step / 2, options_.smallestStep);
-            current = std::move(*next);
+            current = *next;
         }
         BranchInfo& done = summary_.branches[static_cast<std::size_t>(branch)];
         done.end = end;
@@ -284,7 +283,7 @@ private:
             if (found.smallestPeriod == equations.Period()) {
                 LocateSpecialPoints(equations, inside, std::nullopt, *last, branch, index);
                 Emit(branch, ++index, *last, found.orbit, BranchPointKind::kRegular);
-                inside = std::move(*last);
+                inside = *last;
             }
         }
     }

@@ -50,8 +50,7 @@ struct CurveState {
 class CurveFollower {
 public:
     CurveFollower(const RunParameters& parameters, const CurveOptions& options, int period, std::int64_t turns)
-        : options_(options)
-        , doubling_(options.kind == BranchPointKind::kPeriodDoubling)
+        : doubling_(options.kind == BranchPointKind::kPeriodDoubling)
         , a_(parameters, options.orbit, period, MapParameterOfField(options.xField))
         , b_(MapParameterOfField(options.yField))
     {
@@ -159,7 +158,6 @@ private:
         a_.SetParameterValue(b_, z[3]);
     }
 
-    const CurveOptions& options_;
     bool doubling_;
     OrbitEquations a_;
     MapParameter b_;
@@ -226,9 +224,10 @@ CurveSummary FollowSpecialCurve(const RunParameters& parameters, const CurveOpti
     };
     emit(0, 0, *first);
     for (int side = 0; side < 2; ++side) {
+        std::string& end = summary.ends[static_cast<std::size_t>(side)];
         const std::optional<Vec4> tangent = CurveFollower::Tangent(*first, {0, 0, 0, side == 0 ? 1.0 : -1.0});
         if (!tangent) {
-            summary.ends[side] = "the curve has no tangent where it starts";
+            end = "the curve has no tangent where it starts";
             continue;
         }
         CurveState current = *first;
@@ -237,7 +236,7 @@ CurveSummary FollowSpecialCurve(const RunParameters& parameters, const CurveOpti
         std::int64_t index = 0;
         for (;;) {
             if (index + 1 >= options.maxPointsPerSide) {
-                summary.ends[side] = "it reached " + std::to_string(options.maxPointsPerSide) + " points";
+                end = "it reached " + std::to_string(options.maxPointsPerSide) + " points";
                 break;
             }
             Vec4 predicted{};
@@ -251,8 +250,8 @@ CurveSummary FollowSpecialCurve(const RunParameters& parameters, const CurveOpti
             if (!next || !nextTangent || Dot4(*nextTangent, current.tangent) < kLeastTangentCosine) {
                 step /= 2;
                 if (step < options.smallestStep) {
-                    summary.ends[side] = "Newton no longer converges past (" + ShortestText(current.z[2]) + ", " +
-                                         ShortestText(current.z[3]) + ")";
+                    end = "Newton no longer converges past (" + ShortestText(current.z[2]) + ", " +
+                          ShortestText(current.z[3]) + ")";
                     break;
                 }
                 continue;
@@ -268,8 +267,7 @@ CurveSummary FollowSpecialCurve(const RunParameters& parameters, const CurveOpti
                 if (last && (xOut ? last->z[3] >= options.yLow && last->z[3] <= options.yHigh
                                   : last->z[2] >= options.xLow && last->z[2] <= options.xHigh))
                     emit(side, ++index, *last);
-                summary.ends[side] =
-                    "it left the box at (" + ShortestText(next->z[2]) + ", " + ShortestText(next->z[3]) + ")";
+                end = "it left the box at (" + ShortestText(next->z[2]) + ", " + ShortestText(next->z[3]) + ")";
                 break;
             }
             emit(side, ++index, *next);
@@ -277,7 +275,7 @@ CurveSummary FollowSpecialCurve(const RunParameters& parameters, const CurveOpti
                 step = std::min(step * 1.5, options.largestStep);
             else if (next->iterations >= 8)
                 step = std::max(step / 2, options.smallestStep);
-            current = std::move(*next);
+            current = *next;
         }
     }
     return summary;

@@ -81,7 +81,7 @@ void CheckUnstableOrbitRequest(const RunParameters& parameters, const UnstableOr
         throw StudyRequestError("the longest period looked for must be from 1 to 64, not " +
                                 std::to_string(options.maxPeriod));
     CheckOrbitRequest(parameters, options.orbit, options.maxPeriod);
-    if (options.periods < 2 * options.maxPeriod)
+    if (options.periods < 2 * std::int64_t{options.maxPeriod})
         throw StudyRequestError("the attractor needs at least twice the longest period in recorded periods");
     CheckStudyLength(parameters.driveFrequency, options.skipPeriods + options.periods, options.orbit.integrator);
     if (options.seedsPerPeriod < 1)

@@ -577,8 +577,7 @@ def _direction(direction: object) -> str:
     return direction
 
 
-_ORBIT_SKIP = _SECTION_SKIP
-_ORBIT_PERIODS = 2 * _core.MAX_DETECTED_PERIOD
+_ORBIT_SKIP, _ORBIT_PERIODS = _DEFAULTS["orbit"]
 
 
 @_documented

@@ -10,6 +10,7 @@
 // be taken in turn, and so down a cascade. A second parameter then follows
 // a fold or a doubling across a plane (FollowSpecialCurve).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -132,7 +133,7 @@ struct CurvePoint {
 
 struct CurveSummary {
     std::int64_t points = 0;
-    std::string ends[2];  // why each side ended
+    std::array<std::string, 2> ends;  // why each side ended
 };
 
 void CheckCurveRequest(const RunParameters& parameters, const CurveOptions& options, int period);

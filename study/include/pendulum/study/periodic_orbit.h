@@ -16,9 +16,16 @@
 #include "pendulum/sim/run_errors.h"
 #include "pendulum/sim/run_parameters.h"
 #include "pendulum/study/integrator.h"
+#include "pendulum/study/period_detection.h"
 #include "pendulum/study/study_control.h"
+#include "pendulum/study/study_request.h"
 
 namespace pendulum {
+
+// How long the attractor runs that an orbit is guessed from when no guess
+// is given: its transient, then the periods its period is detected over
+// (twice the longest period detected).
+inline constexpr StudyLength kOrbitLength{100, 2 * std::int64_t{kMaxDetectedPeriod}};
 
 // The longest period looked for: 2^12 drive periods, far beyond where
 // Newton holds in a cascade.
