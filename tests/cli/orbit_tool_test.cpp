@@ -41,9 +41,9 @@ TEST_F(OrbitTool, AnOrbitAndACascadeGoIntoTheirCsvJsonAndFigures)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[1], "point,theta,omega");
 
-    const ToolResult cascade =
-        RunTool({"branch", "--drive-frequency", "0.6666666666666667", "--force-amplitude", "1.35", "--along", "force-amplitude=1.3:1.4776", "--cascade", "16",
-                 "--csv", File("branch.csv"), "--png", File("branch.png"), "--svg", File("branch.svg")});
+    const ToolResult cascade = RunTool({"branch", "--drive-frequency", "0.6666666666666667", "--force-amplitude",
+                                        "1.35", "--along", "force-amplitude=1.3:1.4776", "--cascade", "16", "--csv",
+                                        File("branch.csv"), "--png", File("branch.png"), "--svg", File("branch.svg")});
     ASSERT_EQ(cascade.exitCode, 0) << cascade.standardError.toStdString();
     const QJsonObject branch = cascade.Summary();
     const QJsonArray doublings = branch["cascadeDoublings"].toArray();

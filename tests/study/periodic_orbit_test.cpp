@@ -244,9 +244,9 @@ int SweptPeriod(const RunParameters& parameters, const OrbitPoint& start, double
 // the period before and twice it.
 TEST(PeriodicOrbitTest, EachDoublingLiesBetweenSweepValuesWhosePeriodsDiffer)
 {
-    const std::vector<BranchPoint> doublings = Doublings(Cascade(200, 1.4776, 16));
-    ASSERT_GE(doublings.size(), 4u);
-    for (std::size_t n = 0; n + 1 < 4; ++n) {
+    const std::vector<BranchPoint> doublings = Doublings(Cascade(200, 1.4778, 32));
+    ASSERT_GE(doublings.size(), 5u);
+    for (std::size_t n = 0; n < 4; ++n) {
         const double here = doublings[n].parameter;
         const double before = n == 0 ? 1.35 : doublings[n - 1].parameter;
         const double after = doublings[n + 1].parameter;
