@@ -48,7 +48,7 @@ class CMakeBuild(build_ext):
         subprocess.run(
             ["cmake", "--build", str(build), "--target", "pendulum_python", "-j", jobs], check=True
         )
-        built = next((build / "python" / "pendulum").glob("_core*.so"))
+        built = next((build / "python" / "drivenpendulum").glob("_core*.so"))
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built, target)
@@ -59,16 +59,16 @@ version = re.search(
 ).group(1)
 
 setup(
-    name="pendulum",
+    name="drivenpendulum",
     version=version,
     description="The driven damped pendulum: its exact 80-bit run and studies, NumPy results",
     license="MIT",
     python_requires=">=3.9",
     install_requires=["numpy"],
-    packages=["pendulum"],
+    packages=["drivenpendulum"],
     package_dir={"": "python"},
-    package_data={"pendulum": ["py.typed", "_core.pyi"]},
-    ext_modules=[CMakeExtension("pendulum._core")],
+    package_data={"drivenpendulum": ["py.typed", "_core.pyi"]},
+    ext_modules=[CMakeExtension("drivenpendulum._core")],
     cmdclass={"build_ext": CMakeBuild},
     # Beside CMake's own build folders, which .gitignore leaves out.
     options={"build": {"build_base": "build-pip"}, "egg_info": {"egg_base": "build-pip"}},

@@ -17,7 +17,7 @@ import sys
 import time
 from pathlib import Path
 
-import pendulum
+import drivenpendulum
 
 ROOT = Path(__file__).resolve().parents[1]
 TOOL = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "build" / "cli" / "pendulum-plot"
@@ -49,14 +49,14 @@ def main() -> None:
         "default run": {
             "pendulum-plot": tool(),
             "pendulum-plot, the run alone (its JSON's seconds)": tool_run_alone,
-            "pendulum.run()": lambda: pendulum.run(),
-            "python3 -c 'import pendulum; pendulum.run()'": lambda: subprocess.run(
-                [sys.executable, "-c", "import pendulum; pendulum.run()"], check=True
+            "drivenpendulum.run()": lambda: drivenpendulum.run(),
+            "python3 -c 'import drivenpendulum; drivenpendulum.run()'": lambda: subprocess.run(
+                [sys.executable, "-c", "import drivenpendulum; drivenpendulum.run()"], check=True
             ),
         },
         "500-value sweep, 200 + 200 periods, all cores": {
             "pendulum-plot sweep": tool("sweep", "--drive-frequency", F, *SWEEP),
-            "pendulum.sweep()": lambda: pendulum.sweep(
+            "drivenpendulum.sweep()": lambda: drivenpendulum.sweep(
                 "force_amplitude",
                 "1.0",
                 "1.499",

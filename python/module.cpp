@@ -1,5 +1,5 @@
-// pendulum._core: the run and the study library for the Python package
-// around it (python/pendulum/), which checks the arguments, raises the
+// drivenpendulum._core: the run and the study library for the Python package
+// around it (python/drivenpendulum/), which checks the arguments, raises the
 // errors and wraps the results. The tables and defaults come from the
 // core's and the study library's own headers, so the package copies none.
 #include <pybind11/pybind11.h>
@@ -91,7 +91,7 @@ PYBIND11_MODULE(_core, module)
     using namespace pendulum;
     using namespace pendulum::python;
 
-    module.doc() = "The compiled part of the pendulum package; use the package, not this.";
+    module.doc() = "The compiled part of the drivenpendulum package; use the package, not this.";
     module.attr("__version__") = PENDULUM_VERSION;
     module.attr("FIELDS") = FieldTable();
     module.attr("DEFAULTS") = Defaults();

@@ -1,4 +1,4 @@
-// pendulum._core's periodic orbits: one found by Newton, a branch followed
+// drivenpendulum._core's periodic orbits: one found by Newton, a branch followed
 // with its folds and doublings, a fold or a doubling in two parameters, and
 // the unstable orbits of a chaotic attractor, each as records like the
 // tool's CSV rows.

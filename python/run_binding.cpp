@@ -1,4 +1,4 @@
-// pendulum._core.run: the window's "Run" on a window that only keeps what
+// drivenpendulum._core.run: the window's "Run" on a window that only keeps what
 // Python gets back: no pixels are drawn, the read-outs keep their last text.
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// pendulum._core's studies: section, lyapunov, sweep and grid (map and
+// drivenpendulum._core's studies: section, lyapunov, sweep and grid (map and
 // basin) through the study library's typed requests, each result's rows as
 // a NumPy array of records.
 #include <pybind11/stl.h>

@@ -8,13 +8,13 @@ import matplotlib
 matplotlib.use("Agg")  # no display needed
 import matplotlib.pyplot as plt
 
-import pendulum
+import drivenpendulum
 
 f = "0.6666666666666667"  # the drive frequency: exactly 2/3
-sweep = pendulum.sweep(
+sweep = drivenpendulum.sweep(
     "force_amplitude", "1.0", "1.499", "0.001", drive_frequency=f, skip_periods=200, periods=200
 )
-section = pendulum.section(drive_frequency=f, skip_periods=100, periods=20000)
+section = drivenpendulum.section(drive_frequency=f, skip_periods=100, periods=20000)
 
 figure, (left, right) = plt.subplots(1, 2, figsize=(12, 5), layout="constrained")
 left.plot(sweep.points["value"], sweep.points["omega"], ",k", alpha=0.5)

@@ -10,16 +10,16 @@ from pathlib import Path
 
 import pytest
 
-import pendulum
-from pendulum import _core
+import drivenpendulum
+from drivenpendulum import _core
 
 FUNCTIONS = [
-    pendulum.run,
-    pendulum.section,
-    pendulum.lyapunov,
-    pendulum.sweep,
-    pendulum.map,
-    pendulum.basin,
+    drivenpendulum.run,
+    drivenpendulum.section,
+    drivenpendulum.lyapunov,
+    drivenpendulum.sweep,
+    drivenpendulum.map,
+    drivenpendulum.basin,
 ]
 
 
@@ -27,7 +27,7 @@ FUNCTIONS = [
 def test_help_shows_every_field_with_its_default_text(function):
     parameters = inspect.signature(function).parameters
     text = pydoc.render_doc(function, renderer=pydoc.plaintext)
-    for field in pendulum.FIELDS:
+    for field in drivenpendulum.FIELDS:
         assert parameters[field.name].kind is inspect.Parameter.KEYWORD_ONLY
         assert (
             f"{field.name}  " in text
@@ -38,10 +38,10 @@ def test_help_shows_every_field_with_its_default_text(function):
 
 
 def test_the_fields_are_the_cores_table_in_reading_order():
-    names = [field.name for field in pendulum.FIELDS]
+    names = [field.name for field in drivenpendulum.FIELDS]
     assert names[0] == "start_theta" and names[-1] == "vertical_scale" and len(names) == 9
-    assert [field.option for field in pendulum.FIELDS] == [option for option, *_ in _core.FIELDS]
-    assert [field.is_real for field in pendulum.FIELDS].count(False) == 2
+    assert [field.option for field in drivenpendulum.FIELDS] == [option for option, *_ in _core.FIELDS]
+    assert [field.is_real for field in drivenpendulum.FIELDS].count(False) == 2
 
 
 def test_the_stub_declares_every_function_and_constant_of_the_compiled_part():
@@ -53,16 +53,16 @@ def test_the_stub_declares_every_function_and_constant_of_the_compiled_part():
 
 
 def test_the_package_is_typed():
-    assert (Path(pendulum.__file__).parent / "py.typed").exists()
+    assert (Path(drivenpendulum.__file__).parent / "py.typed").exists()
 
 
 def test_errors_are_the_builtin_kinds_they_resemble():
-    assert issubclass(pendulum.InvalidTextError, (pendulum.RunError, ValueError))
-    assert issubclass(pendulum.DivisionByZeroError, ZeroDivisionError)
-    assert issubclass(pendulum.FloatOverflowError, OverflowError)
+    assert issubclass(drivenpendulum.InvalidTextError, (drivenpendulum.RunError, ValueError))
+    assert issubclass(drivenpendulum.DivisionByZeroError, ZeroDivisionError)
+    assert issubclass(drivenpendulum.FloatOverflowError, OverflowError)
     for error in (
-        pendulum.DivisionByZeroError,
-        pendulum.InvalidOperationError,
-        pendulum.FloatOverflowError,
+        drivenpendulum.DivisionByZeroError,
+        drivenpendulum.InvalidOperationError,
+        drivenpendulum.FloatOverflowError,
     ):
-        assert issubclass(error, pendulum.MathError) and issubclass(error, ArithmeticError)
+        assert issubclass(error, drivenpendulum.MathError) and issubclass(error, ArithmeticError)

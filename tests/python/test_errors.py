@@ -9,29 +9,29 @@ import math
 import numpy as np
 import pytest
 
-import pendulum
+import drivenpendulum
 from conftest import assert_same_bits, column
 
 # Field texts that fail, each with the exception it raises; the message and
 # the state reached come from the tool.
 RUN_FAILURES = {
-    "a real text": ({"start_theta": "abc"}, pendulum.InvalidTextError),
-    "an integer text": ({"step_count": "2.5"}, pendulum.InvalidTextError),
+    "a real text": ({"start_theta": "abc"}, drivenpendulum.InvalidTextError),
+    "an integer text": ({"step_count": "2.5"}, drivenpendulum.InvalidTextError),
     "a later text, the earlier ones read": (
         {"force_amplitude": "1.5.", "vertical_scale": "x"},
-        pendulum.InvalidTextError,
+        drivenpendulum.InvalidTextError,
     ),
-    "no plotting rate": ({"plot_rate": "0"}, pendulum.DivisionByZeroError),
-    "no damping": ({"quality_factor": "0", "step_count": "1000"}, pendulum.DivisionByZeroError),
-    "no steps": ({"step_count": "0"}, pendulum.InvalidOperationError),
-    "a frame beyond the pixels": ({"vertical_scale": "1e300"}, pendulum.InvalidOperationError),
+    "no plotting rate": ({"plot_rate": "0"}, drivenpendulum.DivisionByZeroError),
+    "no damping": ({"quality_factor": "0", "step_count": "1000"}, drivenpendulum.DivisionByZeroError),
+    "no steps": ({"step_count": "0"}, drivenpendulum.InvalidOperationError),
+    "a frame beyond the pixels": ({"vertical_scale": "1e300"}, drivenpendulum.InvalidOperationError),
     "mid-run, points sampled": (
         {"omitted_steps": "-1000", "quality_factor": "-0.0001"},
-        pendulum.InvalidOperationError,
+        drivenpendulum.InvalidOperationError,
     ),
     "omega beyond the doubles": (
         {"quality_factor": "-1e-313", "step_count": "1000"},
-        pendulum.FloatOverflowError,
+        drivenpendulum.FloatOverflowError,
     ),
 }
 
@@ -40,7 +40,7 @@ RUN_FAILURES = {
 def test_a_failing_run_raises_the_tools_message_with_what_it_reached(tool, texts, error):
     table, summary = tool(fields=texts, expect_status=1)
     with pytest.raises(error) as raised:
-        pendulum.run(**texts)
+        drivenpendulum.run(**texts)
     failure = raised.value
     assert str(failure) == failure.message == summary["error"]
     result = failure.result
@@ -62,8 +62,8 @@ def test_a_failing_run_raises_the_tools_message_with_what_it_reached(tool, texts
 
 
 def test_fields_that_do_not_read_carry_no_result():
-    with pytest.raises(pendulum.InvalidTextError) as raised:
-        pendulum.run(start_omega="1,5")
+    with pytest.raises(drivenpendulum.InvalidTextError) as raised:
+        drivenpendulum.run(start_omega="1,5")
     assert raised.value.result is None
     assert raised.value.message == "'1,5' is not a valid floating point value."
 
@@ -81,8 +81,8 @@ def test_a_failing_section_raises_with_its_points_so_far(tool):
         fields=texts,
         expect_status=1,
     )
-    with pytest.raises(pendulum.InvalidOperationError) as raised:
-        pendulum.section(integrator="exact", skip_periods=0, periods=50, **texts)
+    with pytest.raises(drivenpendulum.InvalidOperationError) as raised:
+        drivenpendulum.section(integrator="exact", skip_periods=0, periods=50, **texts)
     assert raised.value.message == summary["error"]
     points = raised.value.result.points
     assert 0 < len(points) == len(table) < 50
@@ -90,7 +90,7 @@ def test_a_failing_section_raises_with_its_points_so_far(tool):
 
 
 def test_a_sweep_keeps_going_past_values_that_fail():
-    result = pendulum.sweep(
+    result = drivenpendulum.sweep(
         "quality_factor",
         "-0.01",
         "0.02",
@@ -107,7 +107,7 @@ def test_a_sweep_keeps_going_past_values_that_fail():
 
 
 def _call(function, *arguments, **options):
-    return lambda: getattr(pendulum, function)(*arguments, **options)
+    return lambda: getattr(drivenpendulum, function)(*arguments, **options)
 
 
 BAD_ARGUMENTS = {

@@ -21,13 +21,13 @@ def test_the_installed_module_runs_the_default_run(tmp_path):
         check=True,
         capture_output=True,
     )
-    packages = list(tmp_path.glob("lib*/python3*/*-packages/pendulum/__init__.py"))
+    packages = list(tmp_path.glob("lib*/python3*/*-packages/drivenpendulum/__init__.py"))
     assert len(packages) == 1, list(tmp_path.rglob("*"))
     done = subprocess.run(
         [
             sys.executable,
             "-c",
-            "import pendulum; print(pendulum.__file__); print(pendulum.run().theta)",
+            "import drivenpendulum; print(drivenpendulum.__file__); print(drivenpendulum.run().theta)",
         ],
         env={**os.environ, "PYTHONPATH": str(packages[0].parent.parent)},
         cwd=tmp_path,

@@ -17,20 +17,20 @@ from pathlib import Path
 
 import pytest
 
-import pendulum
+import drivenpendulum
 
 # Every call below would take minutes to end by itself.
 LONG = 3_000_000
 INTEGRATORS = ("exact", "rk4", "adaptive")
 CALLS = {
-    "run": lambda integrator: pendulum.run(step_count=2**31 - 1, keep_samples=False),
-    "section": lambda integrator: pendulum.section(integrator=integrator, periods=LONG),
-    "lyapunov": lambda integrator: pendulum.lyapunov(integrator=integrator, periods=LONG),
-    "sweep": lambda integrator: pendulum.sweep(
+    "run": lambda integrator: drivenpendulum.run(step_count=2**31 - 1, keep_samples=False),
+    "section": lambda integrator: drivenpendulum.section(integrator=integrator, periods=LONG),
+    "lyapunov": lambda integrator: drivenpendulum.lyapunov(integrator=integrator, periods=LONG),
+    "sweep": lambda integrator: drivenpendulum.sweep(
         "force_amplitude", 1.5, 1.6, 0.1, integrator=integrator, periods=LONG
     ),
     # one cell alone: the stop must come from inside it
-    "map": lambda integrator: pendulum.map(
+    "map": lambda integrator: drivenpendulum.map(
         ("force_amplitude", 1.5, 1.5, 1),
         ("quality_factor", 2, 2, 1),
         integrator=integrator,
@@ -39,11 +39,11 @@ CALLS = {
         jobs=1,
     ),
     # cells on every core, each long
-    "basin": lambda integrator: pendulum.basin(
+    "basin": lambda integrator: drivenpendulum.basin(
         x=("start_theta", 0, 1, 2), y=("start_omega", 0, 1, 2), integrator=integrator, periods=LONG
     ),
     # a chaotic cell's exponent, after a short section
-    "map with exponents": lambda integrator: pendulum.map(
+    "map with exponents": lambda integrator: drivenpendulum.map(
         ("force_amplitude", 1.5, 1.5, 1),
         ("quality_factor", 2, 2, 1),
         integrator=integrator,
@@ -100,7 +100,7 @@ def test_progress_comes_while_a_single_long_cell_computes():
 
     start = time.monotonic()
     with pytest.raises(Enough):
-        pendulum.map(
+        drivenpendulum.map(
             ("force_amplitude", 1.5, 1.5, 1),
             ("quality_factor", 2, 2, 1),
             skip_periods=0,
@@ -128,7 +128,7 @@ def test_periods_of_millions_of_steps_take_no_more_memory():
         )
 
     before = peak()
-    pendulum.map(
+    drivenpendulum.map(
         ("force_amplitude", 1, 1.5, 4),
         ("drive_frequency", 0.6, 0.7, 4),
         steps_per_period=5_000_000,

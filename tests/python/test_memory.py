@@ -8,7 +8,7 @@ from pathlib import Path
 
 import pytest
 
-import pendulum
+import drivenpendulum
 
 STATM = Path("/proc/self/statm")
 
@@ -18,14 +18,14 @@ def _resident_bytes() -> int:
 
 
 def _calls():
-    pendulum.run(step_count=3000, omitted_steps=0, plot_rate=100000)
-    pendulum.section(periods=5, skip_periods=0)
-    pendulum.sweep("force_amplitude", 1.0, 1.2, 0.1, periods=3, skip_periods=0, jobs=1)
-    with pytest.raises(pendulum.InvalidOperationError) as failure:
-        pendulum.run(omitted_steps=-1000, quality_factor=-0.0001)
+    drivenpendulum.run(step_count=3000, omitted_steps=0, plot_rate=100000)
+    drivenpendulum.section(periods=5, skip_periods=0)
+    drivenpendulum.sweep("force_amplitude", 1.0, 1.2, 0.1, periods=3, skip_periods=0, jobs=1)
+    with pytest.raises(drivenpendulum.InvalidOperationError) as failure:
+        drivenpendulum.run(omitted_steps=-1000, quality_factor=-0.0001)
     assert failure.value.result.sampled == 22
-    with pytest.raises(pendulum.InvalidTextError):
-        pendulum.section(start_theta="abc")
+    with pytest.raises(drivenpendulum.InvalidTextError):
+        drivenpendulum.section(start_theta="abc")
 
 
 @pytest.mark.skipif(not STATM.exists(), reason="needs /proc")

@@ -1,4 +1,4 @@
-"""pendulum.run against pendulum-plot: the same texts give the same bits."""
+"""drivenpendulum.run against pendulum-plot: the same texts give the same bits."""
 
 from __future__ import annotations
 
@@ -10,7 +10,7 @@ import time
 import numpy as np
 import pytest
 
-import pendulum
+import drivenpendulum
 from conftest import assert_same_bits, column
 
 # Field texts as a user types them; each run is compared with the tool's.
@@ -38,7 +38,7 @@ RUN_CASES = {
 @pytest.mark.parametrize("texts, separator", RUN_CASES.values(), ids=RUN_CASES.keys())
 def test_a_run_gives_the_tools_numbers_bit_for_bit(tool, texts, separator):
     table, summary = tool("--decimal-separator", separator, fields=texts)
-    result = pendulum.run(decimal_separator=separator, **texts)
+    result = drivenpendulum.run(decimal_separator=separator, **texts)
 
     assert result.plot_interval == summary["plotInterval"]
     assert (result.steps, result.sampled) == (summary["steps"], summary["sampled"])
@@ -58,28 +58,28 @@ def test_a_run_gives_the_tools_numbers_bit_for_bit(tool, texts, separator):
 
 
 def test_the_default_run_ends_on_the_windows_doubles():
-    result = pendulum.run()
+    result = drivenpendulum.run()
     assert result.theta == 21.574406764623994
     assert result.omega == 0.8200176005359393
     assert (result.plot_interval, result.steps, result.sampled) == (47, 2000001, 35000)
 
 
 def test_numbers_are_the_doubles_the_run_uses():
-    from_texts = pendulum.run(force_amplitude="1.2", quality_factor="2.00", step_count="300000")
+    from_texts = drivenpendulum.run(force_amplitude="1.2", quality_factor="2.00", step_count="300000")
     assert from_texts.parameters["force_amplitude"] == 1.2
     # The parameters read from texts, given back as numbers, are that run.
-    from_numbers = pendulum.run(**from_texts.parameters)
+    from_numbers = drivenpendulum.run(**from_texts.parameters)
     assert from_numbers.parameters == from_texts.parameters
     assert_same_bits(from_numbers.samples["theta"], from_texts.samples["theta"])
     assert from_numbers.theta == from_texts.theta
     # A number needs no text that reads back to it.
     odd = 1.2345678901234567
-    assert pendulum.run(force_amplitude=odd, step_count=10).parameters["force_amplitude"] == odd
+    assert drivenpendulum.run(force_amplitude=odd, step_count=10).parameters["force_amplitude"] == odd
 
 
 def test_texts_and_numbers_mix_by_mapping_or_keyword_none_the_default():
-    by_keyword = pendulum.run(force_amplitude="1.2", step_count=300000, start_theta=None)
-    by_mapping = pendulum.run(
+    by_keyword = drivenpendulum.run(force_amplitude="1.2", step_count=300000, start_theta=None)
+    by_mapping = drivenpendulum.run(
         fields={"force-amplitude": "1.2", "step_count": 300000, "plot_rate": None}
     )
     assert by_keyword.theta == by_mapping.theta
@@ -88,8 +88,8 @@ def test_texts_and_numbers_mix_by_mapping_or_keyword_none_the_default():
 
 
 def test_a_run_without_samples_keeps_none_and_reaches_the_same_end():
-    kept = pendulum.run(step_count=300000)
-    bare = pendulum.run(step_count=300000, keep_samples=False)
+    kept = drivenpendulum.run(step_count=300000)
+    bare = drivenpendulum.run(step_count=300000, keep_samples=False)
     assert len(bare.samples) == 0
     assert (bare.theta, bare.sampled, bare.readout_theta) == (
         kept.theta,
@@ -101,7 +101,7 @@ def test_a_run_without_samples_keeps_none_and_reaches_the_same_end():
 def test_progress_is_called_a_few_times_a_second_with_percent_done():
     calls = []
     start = time.monotonic()
-    pendulum.run(
+    drivenpendulum.run(
         step_count=8000000,
         keep_samples=False,
         progress=lambda done, total: calls.append((done, total)),
@@ -126,7 +126,7 @@ def test_an_exception_from_progress_stops_the_run_and_passes_on():
         raise Stop
 
     with pytest.raises(Stop):
-        pendulum.run(step_count=200000000, keep_samples=False, progress=stop)
+        drivenpendulum.run(step_count=200000000, keep_samples=False, progress=stop)
     assert len(calls) == 1 and calls[0] < 100
 
 
@@ -136,7 +136,7 @@ def test_ctrl_c_stops_a_long_run():
     start = time.monotonic()
     try:
         with pytest.raises(KeyboardInterrupt):
-            pendulum.run(step_count=200000000, keep_samples=False)  # about 20 s to the end
+            drivenpendulum.run(step_count=200000000, keep_samples=False)  # about 20 s to the end
     finally:
         timer.cancel()
     assert time.monotonic() - start < 10

@@ -6,7 +6,7 @@ from __future__ import annotations
 import numpy as np
 import pytest
 
-import pendulum
+import drivenpendulum
 from conftest import assert_same_bits, column
 
 # The chaotic attractor's drive, exactly 2/3.
@@ -38,7 +38,7 @@ def test_a_section_gives_the_tools_rows(tool, options, arguments):
         "0.5",
         fields={"drive_frequency": F},
     )
-    result = pendulum.section(
+    result = drivenpendulum.section(
         drive_frequency=F, skip_periods=skip, periods=periods, phase=0.5, **options
     )
 
@@ -64,7 +64,7 @@ def test_a_sweep_gives_the_tools_rows_whatever_the_jobs(tool):
         fields={"drive_frequency": F},
     )
     for jobs in (1, 2):
-        result = pendulum.sweep(*spec, drive_frequency=F, skip_periods=60, periods=40, jobs=jobs)
+        result = drivenpendulum.sweep(*spec, drive_frequency=F, skip_periods=60, periods=40, jobs=jobs)
         points = result.points
         assert len(points) == summary["points"] == len(table)
         for name in ("index", "period", "cycle"):
@@ -99,7 +99,7 @@ def test_a_continued_sweep_walks_its_shard_as_the_tool_does(tool):
         fields={"drive_frequency": F},
         header="index,value,continued,cycle,period,theta,omega",
     )
-    result = pendulum.sweep(
+    result = drivenpendulum.sweep(
         "force-amplitude",
         "1.30",
         "1.50",
@@ -152,7 +152,7 @@ def test_a_grid_gives_the_tools_cells(tool, command, x, y, arguments, options):
         "30",
         fields={"drive_frequency": F},
     )
-    result = getattr(pendulum, command)(
+    result = getattr(drivenpendulum, command)(
         x, y, drive_frequency=F, skip_periods=60, periods=30, **options
     )
     cells = result.cells
@@ -170,7 +170,7 @@ def test_lyapunov_gives_the_tools_estimates(tool):
     table, summary = tool(
         "lyapunov", "--periods", "150", "--skip-periods", "20", fields={"drive_frequency": F}
     )
-    result = pendulum.lyapunov(drive_frequency=F, periods=150, skip_periods=20)
+    result = drivenpendulum.lyapunov(drive_frequency=F, periods=150, skip_periods=20)
     assert result.estimates["period"].tolist() == column(table, "period", np.int64).tolist()
     for name in ("time", "largest", "sum"):
         assert_same_bits(result.estimates[name], column(table, name))
@@ -192,21 +192,21 @@ def test_a_section_detects_the_period_the_sweep_detects(tool):
     cycles = {float(row["value"]): int(row["cycle"]) for row in table}
     assert cycles[1.35] > 0 and cycles[1.5] == 0
     for value, cycle in cycles.items():
-        result = pendulum.section(
+        result = drivenpendulum.section(
             drive_frequency=F, force_amplitude=value, skip_periods=100, periods=50
         )
         assert result.cycle == cycle
 
 
 def test_a_shard_is_its_block_of_the_whole():
-    whole = pendulum.map(
+    whole = drivenpendulum.map(
         ("force_amplitude", 1.0, 1.5, 3),
         ("quality_factor", 1.5, 2.5, 5),
         periods=20,
         skip_periods=20,
     )
     for k in (1, 2, 3):
-        part = pendulum.map(
+        part = drivenpendulum.map(
             ("force_amplitude", 1.0, 1.5, 3),
             ("quality_factor", 1.5, 2.5, 5),
             periods=20,
@@ -219,8 +219,8 @@ def test_a_shard_is_its_block_of_the_whole():
 
 def test_a_basin_without_axes_takes_the_tools_default_grid(tool):
     table, summary = tool("basin", "--shard", "1/50", "--skip-periods", "20", "--periods", "10")
-    result = pendulum.basin(shard=(1, 50), skip_periods=20, periods=10)
-    assert (result.x, result.y) == (pendulum.BASIN_X, pendulum.BASIN_Y)
+    result = drivenpendulum.basin(shard=(1, 50), skip_periods=20, periods=10)
+    assert (result.x, result.y) == (drivenpendulum.BASIN_X, drivenpendulum.BASIN_Y)
     assert result.x[0] == "start_theta" and result.y[0] == "start_omega"
     assert summary["x"] == "start-theta=%r:%r:%d" % result.x[1:]
     assert_same_bits(result.cells["x"], column(table, "x"))

@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-import pendulum
+import drivenpendulum
 
 # A chaotic section of about half a second on one core here.
 SECTION = {"drive_frequency": "0.6666666666666667", "skip_periods": 0, "periods": 40000}
@@ -32,7 +32,7 @@ def _in_threads(*calls):
 def test_python_code_runs_while_a_section_computes():
     ticks = 0
     finished = threading.Event()
-    worker = threading.Thread(target=lambda: (pendulum.section(**SECTION), finished.set()))
+    worker = threading.Thread(target=lambda: (drivenpendulum.section(**SECTION), finished.set()))
     worker.start()
     while not finished.is_set():
         ticks += 1
@@ -46,15 +46,15 @@ def test_threads_get_the_same_results_as_one_after_the_other():
     a = dict(SECTION, periods=2000, force_amplitude="1.2")
     b = dict(SECTION, periods=2000)
     one, two = _in_threads(
-        lambda: pendulum.section(**a),
-        lambda: pendulum.sweep("quality_factor", 1.5, 2.5, 0.25, jobs=1),
+        lambda: drivenpendulum.section(**a),
+        lambda: drivenpendulum.sweep("quality_factor", 1.5, 2.5, 0.25, jobs=1),
     )
-    assert one.points.tobytes() == pendulum.section(**a).points.tobytes()
+    assert one.points.tobytes() == drivenpendulum.section(**a).points.tobytes()
     assert (
         two.points.tobytes()
-        == pendulum.sweep("quality_factor", 1.5, 2.5, 0.25, jobs=1).points.tobytes()
+        == drivenpendulum.sweep("quality_factor", 1.5, 2.5, 0.25, jobs=1).points.tobytes()
     )
-    assert pendulum.section(**b).points.tobytes() != one.points.tobytes()
+    assert drivenpendulum.section(**b).points.tobytes() != one.points.tobytes()
 
 
 def test_a_second_section_runs_to_its_end_while_the_first_computes():
@@ -65,14 +65,14 @@ def test_a_second_section_runs_to_its_end_while_the_first_computes():
 
     def first():
         first_started.set()
-        pendulum.section(**SECTION)
+        drivenpendulum.section(**SECTION)
         first_done.set()
 
     worker = threading.Thread(target=first)
     worker.start()
     first_started.wait()
     time.sleep(0.02)
-    pendulum.section(**dict(SECTION, periods=100))
+    drivenpendulum.section(**dict(SECTION, periods=100))
     second_ended_first = not first_done.is_set()
     worker.join()
     assert second_ended_first
@@ -84,11 +84,11 @@ def test_two_sections_in_two_threads_take_less_time_than_one_after_the_other():
     ratios = []
     for _ in range(5):
         start = time.perf_counter()
-        pendulum.section(**SECTION)
-        pendulum.section(**SECTION)
+        drivenpendulum.section(**SECTION)
+        drivenpendulum.section(**SECTION)
         serial = time.perf_counter() - start
         start = time.perf_counter()
-        _in_threads(lambda: pendulum.section(**SECTION), lambda: pendulum.section(**SECTION))
+        _in_threads(lambda: drivenpendulum.section(**SECTION), lambda: drivenpendulum.section(**SECTION))
         parallel = time.perf_counter() - start
         ratios.append(parallel / serial)
         if ratios[-1] < 0.85:
@@ -98,7 +98,7 @@ def test_two_sections_in_two_threads_take_less_time_than_one_after_the_other():
     # phase says so, whatever the load average shows. Without them the wall
     # time proves nothing either way; the test above still shows the GIL free.
     cpu_start, start = time.process_time(), time.perf_counter()
-    _in_threads(lambda: pendulum.section(**SECTION), lambda: pendulum.section(**SECTION))
+    _in_threads(lambda: drivenpendulum.section(**SECTION), lambda: drivenpendulum.section(**SECTION))
     used = (time.process_time() - cpu_start) / (time.perf_counter() - start)
     if used < 1.5:
         pytest.skip(

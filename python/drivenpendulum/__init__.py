@@ -7,10 +7,10 @@ Every function takes the nine fields of the window as keywords (or in a
 ``fields`` mapping), each as a number or as a text exactly as typed into
 the field; a field not given keeps its default text::
 
-    >>> import pendulum
-    >>> pendulum.run().theta
+    >>> import drivenpendulum
+    >>> drivenpendulum.run().theta
     21.574406764623994
-    >>> pendulum.run(force_amplitude="1.2", step_count=500000).sampled
+    >>> drivenpendulum.run(force_amplitude="1.2", step_count=500000).sampled
     7500
 
 The texts are read as the window reads them, with ``decimal_separator``
@@ -60,7 +60,7 @@ from ._results import (
 
 __version__: str = _core.__version__
 
-# Shown as pendulum.X, where users meet them.
+# Shown as drivenpendulum.X, where users meet them.
 for _public in (
     RunError,
     InvalidTextError,
@@ -514,7 +514,7 @@ def basin(
     states at fixed parameters, each cell classified by the attractor its
     run ends on (period, winding and section point). x and y are as for
     :func:`map`; by default theta over a turn and omega from -3 to 3 in
-    100 x 100 cells (``pendulum.BASIN_X``, ``pendulum.BASIN_Y``).
+    100 x 100 cells (``drivenpendulum.BASIN_X``, ``drivenpendulum.BASIN_Y``).
 
     {study}
 

@@ -189,9 +189,9 @@ class BranchResult(OrbitStudyResult):
 
     ``rows`` has a record per section point of each orbit, with the columns
     of ``pendulum-plot branch --csv``: ``branch``, ``index``, ``kind``
-    (an index into ``pendulum.POINT_KINDS``: regular, fold,
+    (an index into ``drivenpendulum.POINT_KINDS``: regular, fold,
     period-doubling), ``parameter``, ``period``, ``turns``, ``stability``
-    (an index into ``pendulum.STABILITIES``), ``mu1`` and ``mu2``
+    (an index into ``drivenpendulum.STABILITIES``), ``mu1`` and ``mu2``
     (complex), ``point``, ``theta``, ``omega``. ``branches`` says of each
     branch where it came from and why it ended; ``cascade_doublings`` and
     ``feigenbaum_ratios`` follow a cascade."""
