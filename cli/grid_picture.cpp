@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <new>
-#include <numbers>
 
 #include "pendulum/cli/plot_axis.h"
 #include "pendulum/qt/to_qt.h"
@@ -14,16 +12,6 @@
 
 namespace pendulum {
 namespace {
-
-// Two points of section that are one orbit within this: runs end on an
-// orbit to far better than this, distinct orbits lie far further apart.
-constexpr double kSameAttractor = 1e-2;
-
-// Attractors are looked up among those in the buckets of this size around a
-// point, twice the distance that makes two points one, so that the
-// neighbouring buckets hold every match whatever the rounding.
-constexpr double kBucket = 2 * kSameAttractor;
-const int kThetaBuckets = static_cast<int>(std::ceil(2 * std::numbers::pi / kBucket));
 
 // A map gives periods up to this their own colours.
 constexpr int kLongestOwnClass = 4;
@@ -52,30 +40,9 @@ QString PeriodLabel(const CellOutcome& outcome)
     return label;
 }
 
-bool SameAttractor(const CellOutcome& a, const CellOutcome& b)
-{
-    const double dTheta = std::fabs(std::remainder(a.theta - b.theta, 2 * std::numbers::pi));
-    return a.cycle == b.cycle && a.winding == b.winding && dTheta < kSameAttractor &&
-           std::fabs(a.omega - b.omega) < kSameAttractor;
-}
-
-int ThetaBucket(double theta)
-{
-    const double turn = std::remainder(theta, 2 * std::numbers::pi) + std::numbers::pi;
-    return std::clamp(static_cast<int>(std::floor(turn / kBucket)), 0, kThetaBuckets - 1);
-}
-
 std::int64_t CeilDivide(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
 }  // namespace
-
-std::size_t GridPicture::AttractorKeyHash::operator()(const AttractorKey& key) const
-{
-    std::size_t hash = std::hash<double>()(key.omegaBucket);
-    for (const int part : {key.cycle, key.winding, key.thetaBucket})
-        hash = hash * 1000003 ^ std::hash<int>()(part);
-    return hash;
-}
 
 GridPicture::GridPicture(GridKind kind, const GridAxis& x, const GridAxis& y, QString title)
     : kind_(kind)
@@ -141,35 +108,14 @@ std::int8_t GridPicture::BasinCode(const CellOutcome& outcome)
         return chaos ? kChaos : kFailed;
     }
     // Attractors numbered in the order the grid's rows first meet them, which
-    // the CSV fixes whatever the shards were: the first known one this
-    // outcome lies on.
-    const int thetaBucket = ThetaBucket(outcome.theta);
-    const double omegaBucket = std::floor(outcome.omega / kBucket);
-    std::size_t found = attractorCount_;
-    for (int dTheta = -2; dTheta <= 2; ++dTheta) {
-        for (const double dOmega : {-1.0, 0.0, 1.0}) {
-            const AttractorKey key{outcome.cycle, outcome.winding,
-                                   (thetaBucket + dTheta + kThetaBuckets) % kThetaBuckets, omegaBucket + dOmega};
-            const auto bucket = attractorBuckets_.find(key);
-            if (bucket == attractorBuckets_.end())
-                continue;
-            for (const std::size_t index : bucket->second) {
-                if (index < found && SameAttractor(attractors_[index], outcome))
-                    found = index;
-            }
-        }
-    }
-    if (found == attractorCount_) {
-        ++attractorCount_;
-        if (attractors_.size() < kMaxAttractors) {
-            attractors_.push_back(outcome);
-            attractorBuckets_[{outcome.cycle, outcome.winding, thetaBucket, omegaBucket}].push_back(found);
-        }
+    // the CSV fixes whatever the shards were.
+    const std::int64_t before = attractors_.Count();
+    const auto found = static_cast<std::size_t>(attractors_.Label(outcome));
+    if (attractors_.Count() > before)
         AddLegend(PaletteColor(found),
                   PeriodLabel(outcome) + QStringLiteral(" through (%1, %2)")
                                              .arg(WithMinusSigns(QString::number(outcome.theta, 'f', 2)),
                                                   WithMinusSigns(QString::number(outcome.omega, 'f', 2))));
-    }
     return static_cast<std::int8_t>(found % kClassColors.size());
 }
 

@@ -1,11 +1,26 @@
 #include "bindings.h"
 
 #include <span>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+#include <unistd.h>
 
 #include "pendulum/run/error_box_text.h"
 #include "pendulum/sim/run_fields.h"
 
 namespace pendulum::python {
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
+{
+    if (from == to)
+        return;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
 
 FieldValues ToFieldValues(const py::sequence& items)
 {
@@ -16,6 +31,7 @@ FieldValues ToFieldValues(const py::sequence& items)
         const py::handle item = items[field];
         if (item.is_none())
             continue;
+        values.given[field] = true;
         if (py::isinstance<py::str>(item))
             values.texts[field] = item.cast<std::string>();
         else
@@ -33,8 +49,27 @@ RunParameters ReadFieldValues(const FieldValues& values, const std::string& sepa
     for (std::size_t field = 0; field < kRunFields.size(); ++field) {
         if (values.numbers[field])
             texts[field].assign(1, '0');
+        else if (!values.given[field])
+            ReplaceAll(texts[field], kDefaultDecimalSeparator, separator);
     }
-    RunParameters parameters = ReadRunParameters(texts, separator);
+    RunParameters parameters;
+    try {
+        parameters = ReadRunParameters(texts, separator);
+    } catch (const EConvertError& error) {
+        // The reading stops at the first text that fails: that one is
+        // the first to fail when read alone.
+        for (std::size_t field = 0; field < kRunFields.size(); ++field) {
+            FieldTexts alone;
+            alone.fill("0");
+            alone[field] = texts[field];
+            try {
+                ReadRunParameters(alone, separator);
+            } catch (const EConvertError&) {
+                throw FieldTextError(error, static_cast<int>(field));
+            }
+        }
+        throw;
+    }
     for (std::size_t field = 0; field < kRunFields.size(); ++field) {
         const std::optional<double>& number = values.numbers[field];
         if (!number)
@@ -74,14 +109,40 @@ ErrorInfo DescribeRunError(const RunError& error)
         kind = "overflow";
     else if (dynamic_cast<const EMathError*>(&error))
         kind = "math";
-    return {kind, ErrorBoxText(error.Message())};
+    ErrorInfo info{kind, ErrorBoxText(error.Message()), std::nullopt};
+    if (const auto* fieldError = dynamic_cast<const FieldTextError*>(&error))
+        info.field = std::string(kRunFields[static_cast<std::size_t>(fieldError->Field())].option);
+    return info;
 }
 
 py::object ErrorObject(const std::optional<ErrorInfo>& error)
 {
     if (!error)
         return py::none();
-    return py::make_tuple(error->first, error->second);
+    return py::make_tuple(error->kind, error->message, error->field ? py::object(py::str(*error->field)) : py::none());
+}
+
+void CheckFitsInMemory(const std::string& what, double rows, std::size_t rowBytes, const std::string& remedy)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return;
+    const double memory = static_cast<double>(pages) * static_cast<double>(pageSize);
+    const double bytes = rows * static_cast<double>(rowBytes);
+    if (bytes <= memory)
+        return;
+    const auto gigabytes = [](double count) {
+        std::ostringstream text;
+        text.precision(3);
+        text << count / 1e9 << " GB";
+        return text.str();
+    };
+    std::ostringstream rowsText;
+    rowsText.precision(4);
+    rowsText << rows;
+    throw std::invalid_argument(what + " would hold " + rowsText.str() + " rows (" + gigabytes(bytes) +
+                                "), more than this machine's memory (" + gigabytes(memory) + "); " + remedy);
 }
 
 Integrator MakeIntegrator(const std::string& name, std::int32_t stepsPerPeriod, double tolerance)

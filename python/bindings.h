@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@ namespace py = pybind11;
 struct FieldValues {
     FieldTexts texts = DefaultFieldTexts();
     std::array<std::optional<double>, kFieldCount> numbers;
+    std::array<bool, kFieldCount> given{};  // a text or a number; else the default text
 };
 
 // From a sequence of nine items, each None, a str, or an int or float that
@@ -36,15 +38,32 @@ struct FieldValues {
 FieldValues ToFieldValues(const py::sequence& items);
 
 // The texts read as the window reads them, in order, the first that fails
-// ending the reading with its error; the numbers taken as they are.
+// ending the reading with its error (a FieldTextError); the numbers taken as
+// they are. A default text is written with ".", and is read so whatever the
+// separator given for the caller's own texts.
 RunParameters ReadFieldValues(const FieldValues& values, const std::string& separator);
+
+// A field text that does not read: the window's error, and which field.
+class FieldTextError : public EConvertError {
+public:
+    FieldTextError(const EConvertError& error, int field) : EConvertError(error), field_(field) {}
+    int Field() const { return field_; }
+
+private:
+    int field_;
+};
 
 // The parameters as {field option: value}.
 py::dict ParametersDict(const RunParameters& parameters);
 
-// A run error for the Python layer: (kind, message), the kind naming its
-// exception class and the message the error box's text.
-using ErrorInfo = std::pair<std::string, std::string>;
+// A run error for the Python layer: the kind naming its exception class, the
+// message the error box's text, and the field (its option) whose text did
+// not read, if that was it.
+struct ErrorInfo {
+    std::string kind;
+    std::string message;
+    std::optional<std::string> field;
+};
 ErrorInfo DescribeRunError(const RunError& error);
 py::object ErrorObject(const std::optional<ErrorInfo>& error);
 
@@ -74,8 +93,9 @@ std::optional<ErrorInfo> RunWithoutGil(Pacer& pacer, Work&& work)
 {
     std::optional<ErrorInfo> error;
     bool stopped = false;
+    std::exception_ptr other;
     {
-        py::gil_scoped_release released;
+        ReleasedGil released;
         try {
             work();
         } catch (const RunError& failure) {
@@ -84,12 +104,27 @@ std::optional<ErrorInfo> RunWithoutGil(Pacer& pacer, Work&& work)
             stopped = true;
         } catch (const StudyStopped&) {
             stopped = true;
+        } catch (...) {
+            // Passed on only once the GIL is back: pybind11 translates it
+            // into a Python exception then.
+            other = std::current_exception();
         }
+        released.Restore();
     }
     if (stopped)
         pacer.RaiseStopped();
+    if (other)
+        std::rethrow_exception(other);
+    if (!error)
+        pacer.Finish();
     return error;
 }
+
+// Refuses, before any work, a result that could never be held: `rows` rows of
+// `rowBytes` bytes each, more than the machine has memory. `what` names it,
+// `remedy` says what to ask instead. Throws std::invalid_argument, which
+// Python sees as ValueError.
+void CheckFitsInMemory(const std::string& what, double rows, std::size_t rowBytes, const std::string& remedy);
 
 // Seconds since a start, as the tool's summaries give them.
 inline double SecondsSince(std::chrono::steady_clock::time_point start)

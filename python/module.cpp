@@ -24,7 +24,7 @@ py::tuple FieldTable()
     py::list fields;
     for (const RunField& field : kRunFields)
         fields.append(py::make_tuple(std::string(field.option), std::string(field.defaultText),
-                                     std::string(field.description), field.IsReal()));
+                                     std::string(field.description), std::string(field.unit), field.IsReal()));
     return py::tuple(fields);
 }
 
@@ -95,6 +95,7 @@ PYBIND11_MODULE(_core, module)
     module.attr("__version__") = PENDULUM_VERSION;
     module.attr("FIELDS") = FieldTable();
     module.attr("DEFAULTS") = Defaults();
+    module.attr("TIME_STEP") = static_cast<double>(kTimeStep);
     // The integrators' table: (name, what it is, the setting it takes).
     py::list integrators;
     for (const IntegratorRow& row : Integrators()) {

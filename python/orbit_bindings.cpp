@@ -110,6 +110,7 @@ py::dict RunOrbitStudy(const Common& common, Work&& work)
         parameters = ReadFieldValues(common.fields, common.separator);
         OrbitOptions options = common.options;
         options.control = pacer.Control();
+        pacer.Report(0, 1);  // the work's own reports say how far it has come
         work(*parameters, options, pacer);
     });
     py::dict result;

@@ -16,9 +16,11 @@ namespace py = pybind11;
 // study's checkpoints, inside cells and drive periods, poll now and then on
 // the calling thread (at most StudyControl::kPollInterval apart), which takes
 // the GIL, lets Python handle a pending signal such as Ctrl+C, and calls the
-// progress callback, if any, with (done, total) at most every
-// kProgressInterval. When either raises, the computation is stopped with
-// Stopped and the Python error is raised again once it has unwound.
+// progress callback, if any, with (done, total): at once on the first
+// report, then at most every kProgressInterval, and with (total, total) once
+// the work has ended well (Finish). When either raises, the computation is
+// stopped with Stopped and the Python error is raised again once it has
+// unwound.
 class Pacer {
 public:
     static constexpr std::chrono::milliseconds kProgressInterval{250};
@@ -40,6 +42,10 @@ public:
     // it has come; a poll follows when one is due.
     void Report(std::int64_t done, std::int64_t total);
 
+    // With the GIL held, after work that ended well: the last progress call,
+    // (total, total), so that a bar reaches its end.
+    void Finish();
+
     // With the GIL held, after catching Stopped or StudyStopped: raises the
     // Python error.
     [[noreturn]] void RaiseStopped();
@@ -51,9 +57,42 @@ private:
     std::int64_t done_ = 0;
     std::int64_t total_ = 0;
     bool reported_ = false;
+    bool called_ = false;  // the callback has had the first report
     std::chrono::steady_clock::time_point progressDue_;
     std::optional<py::error_already_set> failure_;
     StudyControl control_;  // last: its poll reads the members above
+};
+
+// The GIL given up for work and taken back after it. CPython ends a thread
+// that asks for the GIL while the interpreter finalizes (a daemon thread
+// still computing when the program ends) by pthread_exit, whose unwinding
+// aborts the process once it reaches a destructor, as the GIL's usual guards
+// are, or a study's threads. Such a thread waits here instead, without
+// unwinding, until the process has ended, as later CPython versions do
+// themselves.
+class ReleasedGil {
+public:
+    ReleasedGil();
+    ReleasedGil(const ReleasedGil&) = delete;
+    ReleasedGil& operator=(const ReleasedGil&) = delete;
+    ~ReleasedGil() { Restore(); }
+    void Restore();
+
+private:
+    PyThreadState* state_;
+};
+
+// The GIL taken, on a thread that gave it up, for a while; the same waiting
+// when the interpreter finalizes.
+class HeldGil {
+public:
+    HeldGil();
+    HeldGil(const HeldGil&) = delete;
+    HeldGil& operator=(const HeldGil&) = delete;
+    ~HeldGil() { PyGILState_Release(state_); }
+
+private:
+    PyGILState_STATE state_;
 };
 
 }  // namespace pendulum::python

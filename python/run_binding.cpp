@@ -1,9 +1,12 @@
 // drivenpendulum._core.run: the window's "Run" on a window that only keeps what
 // Python gets back: no pixels are drawn, the read-outs keep their last text.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bindings.h"
@@ -63,6 +66,27 @@ private:
     std::int64_t steps_ = 0;
 };
 
+// A program's run refuses what the window takes silently: a step count
+// below 0 (the window runs no step), and samples that could never be held.
+void CheckRunCounts(const RunParameters& parameters, bool keepSamples)
+{
+    if (parameters.stepCount < 0)
+        throw std::invalid_argument("step_count must be at least 0, not " + std::to_string(parameters.stepCount));
+    if (!keepSamples)
+        return;
+    std::int32_t interval = 0;
+    try {
+        interval = ComputePlotInterval(parameters);
+    } catch (const RunError&) {
+        return;  // the run fails the same way, with its own message
+    }
+    const double steps = static_cast<double>(parameters.stepCount) + 1;
+    CheckFitsInMemory("run(step_count=" + std::to_string(parameters.stepCount) + ") sampled every " +
+                          std::to_string(std::max(interval, 1)) + " steps",
+                      std::min(steps, steps / std::max(interval, 1) + 1), sizeof(SampleRow),
+                      "pass keep_samples=False, or a lower plot_rate or step_count");
+}
+
 template <class Value>
 py::object OrNone(const std::optional<Value>& value)
 {
@@ -87,7 +111,10 @@ py::dict Run(const py::sequence& items, const std::string& separator, const py::
         // sampled step's are made.
         RunOptions options;
         options.readoutsWhileRunning = false;
-        RunSimulation(window, ReadFieldValues(values, separator), &record, options);
+        const RunParameters parameters = ReadFieldValues(values, separator);
+        CheckRunCounts(parameters, keepSamples);
+        pacer.Report(0, 100);
+        RunSimulation(window, parameters, &record, options);
     });
     const double seconds = SecondsSince(start);
 

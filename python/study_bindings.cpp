@@ -15,6 +15,7 @@
 #include "bindings.h"
 #include "pendulum/run/error_box_text.h"
 #include "pendulum/sim/run_fields.h"
+#include "pendulum/study/attractor_catalog.h"
 #include "pendulum/study/grid.h"
 #include "pendulum/study/lyapunov.h"
 #include "pendulum/study/period_detection.h"
@@ -127,6 +128,8 @@ py::dict Section(const py::sequence& fields, const std::string& separator, const
     const StudyCommon common =
         MakeCommon(fields, separator, integrator, stepsPerPeriod, tolerance, std::move(progress));
     CheckPeriodTolerance(periodTolerance);
+    CheckFitsInMemory("section(periods=" + std::to_string(periods) + ")", static_cast<double>(periods),
+                      sizeof(SectionPoint), "ask for fewer periods");
     SectionOptions section{phase, skipPeriods, periods};
     std::vector<SectionPoint> points;
     StudyOutcome outcome = RunStudy(common, [&](const RunParameters& parameters, Pacer& pacer) {
@@ -151,6 +154,8 @@ py::dict Lyapunov(const py::sequence& fields, const std::string& separator, cons
 {
     const StudyCommon common =
         MakeCommon(fields, separator, integrator, stepsPerPeriod, tolerance, std::move(progress));
+    CheckFitsInMemory("lyapunov(periods=" + std::to_string(periods) + ")", static_cast<double>(periods),
+                      sizeof(LyapunovEstimate), "ask for fewer periods");
     LyapunovOptions options{skipPeriods, periods, renormalizeEvery};
     std::vector<LyapunovEstimate> estimates;
     StudyOutcome outcome = RunStudy(common, [&](const RunParameters& parameters, Pacer& pacer) {
@@ -192,14 +197,19 @@ Continuation ContinuationNamed(const std::optional<std::string>& name)
 py::dict Sweep(const py::sequence& fields, const std::string& separator, const std::string& integrator,
                std::int32_t stepsPerPeriod, double tolerance, double phase, std::int64_t skipPeriods,
                std::int64_t periods, double periodTolerance, int field, double first, double last, double step,
-               const std::optional<std::string>& continuation, std::optional<int> jobs, int shard, int shards,
-               py::object progress)
+               std::optional<std::vector<double>> given, const std::optional<std::string>& continuation,
+               std::optional<int> jobs, int shard, int shards, py::object progress)
 {
     const StudyCommon common =
         MakeCommon(fields, separator, integrator, stepsPerPeriod, tolerance, std::move(progress));
     if (!IsRealField(field))
         throw py::value_error("a sweep needs a real field");
-    const SweepRange range = MakeSweepRange(first, last, step);
+    const SweepRange range = given ? MakeSweepValues(std::move(*given)) : MakeSweepRange(first, last, step);
+    const IndexRange shardValues = ShardOf(range.count, shard < 1 || shard > shards ? 1 : shard, shards);
+    CheckFitsInMemory("sweep(...) of " + std::to_string(shardValues.end - shardValues.begin) + " values of " +
+                          std::to_string(periods) + " periods",
+                      static_cast<double>(shardValues.end - shardValues.begin) * static_cast<double>(periods),
+                      sizeof(SweepPointRow), "ask for fewer values or periods, or shards of the range");
     const Continuation walk = ContinuationNamed(continuation);
     std::vector<SweepPointRow> points;
     std::vector<SweepValueRow> values;
@@ -255,30 +265,50 @@ py::dict Sweep(const py::sequence& fields, const std::string& separator, const s
 
 using AxisTuple = std::tuple<int, double, double, std::int64_t>;
 
-GridAxis AxisOf(const std::optional<AxisTuple>& axis, GridAxis (*fallback)())
+GridAxis AxisOf(const std::optional<AxisTuple>& axis, std::optional<std::vector<double>> values, GridAxis (*fallback)())
 {
     if (!axis)
         return fallback();
     const auto& [field, first, last, count] = *axis;
+    if (values)
+        return MakeGridAxisValues(field, std::move(*values));
     return MakeGridAxis(field, first, last, count);
+}
+
+py::array AxisValues(const GridAxis& axis)
+{
+    std::vector<double> values(static_cast<std::size_t>(axis.count));
+    for (std::int64_t index = 0; index < axis.count; ++index)
+        values[static_cast<std::size_t>(index)] = axis.Value(index);
+    return OwningArray(std::move(values));
 }
 
 py::dict Grid(const std::string& kind, const py::sequence& fields, const std::string& separator,
               const std::string& integrator, std::int32_t stepsPerPeriod, double tolerance, double phase,
               std::int64_t skipPeriods, std::int64_t periods, double periodTolerance, const std::optional<AxisTuple>& x,
-              const std::optional<AxisTuple>& y, std::int64_t lyapunovPeriods, std::optional<int> jobs, int shard,
-              int shards, py::object progress)
+              const std::optional<AxisTuple>& y, std::optional<std::vector<double>> xValues,
+              std::optional<std::vector<double>> yValues, std::int64_t lyapunovPeriods, std::optional<int> jobs,
+              int shard, int shards, py::object progress)
 {
     const StudyCommon common =
         MakeCommon(fields, separator, integrator, stepsPerPeriod, tolerance, std::move(progress));
     GridRequest request;
     request.kind = kind == "basin" ? GridKind::Basin : GridKind::Map;
-    request.x = AxisOf(x, DefaultBasinXAxis);
-    request.y = AxisOf(y, DefaultBasinYAxis);
+    request.x = AxisOf(x, std::move(xValues), DefaultBasinXAxis);
+    request.y = AxisOf(y, std::move(yValues), DefaultBasinYAxis);
     if (request.x.field == request.y.field)
         throw py::value_error("x and y need two different fields");
     request.lyapunovPeriods = lyapunovPeriods;
+    const bool basin = request.kind == GridKind::Basin;
+    const IndexRange shardRows = ShardOf(request.y.count, shard < 1 || shard > shards ? 1 : shard, shards);
+    CheckFitsInMemory(kind + "(...) of " + std::to_string(request.x.count) + " x " +
+                          std::to_string(shardRows.end - shardRows.begin) + " cells",
+                      static_cast<double>(request.x.count) * static_cast<double>(shardRows.end - shardRows.begin),
+                      sizeof(GridRow) + (basin ? sizeof(std::int64_t) : 0),
+                      "ask for fewer cells, or shards of the rows");
     std::vector<GridRow> cells;
+    std::vector<std::int64_t> labels;
+    AttractorCatalog attractors;
     std::map<int, std::int64_t> cycles;
     GridSummary summary;
     py::dict result = RunStudy(common, [&](const RunParameters& parameters, Pacer& pacer) {
@@ -294,6 +324,8 @@ py::dict Grid(const std::string& kind, const py::sequence& fields, const std::st
                               cells.push_back({cell.iy, cell.ix, cell.x, cell.y, outcome.cycle, outcome.winding,
                                                outcome.theta, outcome.omega, cell.lyapunov});
                               ++cycles[outcome.cycle];
+                              if (basin)
+                                  labels.push_back(attractors.Label(outcome));
                               pacer.Report(static_cast<std::int64_t>(cells.size()), total);
                           });
                       }).result;
@@ -301,6 +333,20 @@ py::dict Grid(const std::string& kind, const py::sequence& fields, const std::st
                                  request.x.first, request.x.last, request.x.count);
     result["y"] = py::make_tuple(std::string(kRunFields[static_cast<std::size_t>(request.y.field)].option),
                                  request.y.first, request.y.last, request.y.count);
+    result["x_values"] = AxisValues(request.x);
+    result["y_values"] = AxisValues(request.y);
+    if (basin) {
+        // The attractors by label: (period, winding, theta, omega) of the
+        // first cell met on each.
+        py::list found;
+        for (const CellOutcome& attractor : attractors.Attractors())
+            found.append(py::make_tuple(attractor.cycle, attractor.winding, attractor.theta, attractor.omega));
+        result["labels"] = OwningArray(std::move(labels));
+        result["attractors"] = found;
+    } else {
+        result["labels"] = py::none();
+        result["attractors"] = py::none();
+    }
     result["first_row"] = summary.rows.begin;
     result["end_row"] = summary.rows.end;
     result["jobs"] = summary.jobs;
@@ -329,12 +375,13 @@ void BindStudies(py::module_& module)
                arg("progress"), "Both Lyapunov exponents; a dict of the running estimates.");
     module.def("sweep", &Sweep, arg("fields"), arg("decimal_separator"), arg("integrator"), arg("steps_per_period"),
                arg("tolerance"), arg("phase"), arg("skip_periods"), arg("periods"), arg("period_tolerance"),
-               arg("field"), arg("start"), arg("stop"), arg("step"), arg("continuation"), arg("jobs"), arg("shard"),
-               arg("shards"), arg("progress"), "A bifurcation sweep; a dict of its points and values.");
+               arg("field"), arg("start"), arg("stop"), arg("step"), arg("values"), arg("continuation"), arg("jobs"),
+               arg("shard"), arg("shards"), arg("progress"), "A bifurcation sweep; a dict of its points and values.");
     module.def("grid", &Grid, arg("kind"), arg("fields"), arg("decimal_separator"), arg("integrator"),
                arg("steps_per_period"), arg("tolerance"), arg("phase"), arg("skip_periods"), arg("periods"),
-               arg("period_tolerance"), arg("x"), arg("y"), arg("lyapunov_periods"), arg("jobs"), arg("shard"),
-               arg("shards"), arg("progress"), "A map or a basin picture; a dict of its cells.");
+               arg("period_tolerance"), arg("x"), arg("y"), arg("x_values"), arg("y_values"), arg("lyapunov_periods"),
+               arg("jobs"), arg("shard"), arg("shards"), arg("progress"),
+               "A map or a basin picture; a dict of its cells.");
 }
 
 }  // namespace pendulum::python

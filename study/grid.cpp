@@ -16,6 +16,8 @@ namespace pendulum {
 
 double GridAxis::Value(std::int64_t index) const
 {
+    if (!values.empty())
+        return values[static_cast<std::size_t>(index)];
     if (count <= 1)
         return first;
     return first + (last - first) * static_cast<double>(index) / static_cast<double>(count - 1);
@@ -33,7 +35,7 @@ bool GridAxisIsFinite(double first, double last, std::int64_t count)
 {
     // The values grow from the first to the last, so the last one computed
     // is finite only if every one is.
-    const GridAxis axis{0, first, last, count};
+    const GridAxis axis{0, first, last, count, {}};
     return std::isfinite(axis.Value(count - 1)) && std::isfinite(axis.Spacing());
 }
 
@@ -45,7 +47,20 @@ GridAxis MakeGridAxis(int field, double first, double last, std::int64_t count)
         throw StudyRequestError("a grid axis needs 1 to 100000 values and its last not below its first");
     if (!GridAxisIsFinite(first, last, count))
         throw StudyRequestError("a grid axis needs every value finite, LAST - FIRST within the largest number");
-    return {field, first, last, count};
+    return {field, first, last, count, {}};
+}
+
+GridAxis MakeGridAxisValues(int field, std::vector<double> values)
+{
+    if (!IsRealField(field))
+        throw StudyRequestError("a grid axis needs a real field");
+    if (values.empty() || values.size() > static_cast<std::size_t>(kMaxGridCount))
+        throw StudyRequestError("a grid axis needs 1 to 100000 values");
+    if (!std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); }))
+        throw StudyRequestError("a grid axis needs every value finite");
+    GridAxis axis{field, values.front(), values.back(), static_cast<std::int64_t>(values.size()), {}};
+    axis.values = std::move(values);
+    return axis;
 }
 
 GridAxis DefaultBasinXAxis() { return MakeGridAxis(*FieldNamed("start-theta"), -3.14159, 3.14159, 100); }

@@ -41,7 +41,7 @@ SweepRange MakeSweepRange(double start, double stop, double step)
     if (!count)
         throw StudyRequestError(tooMany ? "the sweep range has too many values"
                                         : "the sweep range needs a positive step and a stop not below the start");
-    return {start, stop, step, *count};
+    return {start, stop, step, *count, {}};
 }
 
 SweepRange ParseSweepRange(std::string_view text, std::string_view decimalSeparator)
@@ -63,8 +63,24 @@ SweepRange ParseSweepRange(std::string_view text, std::string_view decimalSepara
     return range;
 }
 
+SweepRange MakeSweepValues(std::vector<double> values)
+{
+    if (values.empty())
+        throw StudyRequestError("a sweep needs at least one value");
+    if (!std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); }))
+        throw StudyRequestError("a sweep needs every value finite");
+    SweepRange range;
+    range.start = values.front();
+    range.stop = values.back();
+    range.count = static_cast<std::int64_t>(values.size());
+    range.values = std::move(values);
+    return range;
+}
+
 double SweepValue(const SweepRange& range, std::int64_t index)
 {
+    if (!range.values.empty())
+        return range.values[static_cast<std::size_t>(index)];
     return StoreDouble(range.start + static_cast<Extended>(index) * range.step);
 }
 
@@ -98,6 +114,13 @@ void CheckSweepRequest(const SweepRequest& request)
         // index where the range passes 0. A value of exactly 0 fails on its
         // own, but its neighbours may be as small as rounding makes them.
         const SweepRange& range = request.range;
+        if (!range.values.empty()) {
+            for (const double value : range.values) {
+                if (value != 0)
+                    CheckStudyLength(value, periods, request.integrator);
+            }
+            return;
+        }
         const std::int64_t last = range.count - 1;
         const auto nearZero = static_cast<std::int64_t>(
             std::clamp(std::round(-range.start / range.step), 0.0, static_cast<double>(last)));

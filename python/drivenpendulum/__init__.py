@@ -1,7 +1,19 @@
 """The driven, damped pendulum: the window's exact 80-bit run and the
 studies of ``pendulum-plot`` (Poincare sections, bifurcation sweeps,
-Lyapunov exponents, parameter maps and basins of attraction), with NumPy
-arrays for results.
+Lyapunov exponents, parameter maps, basins of attraction and periodic
+orbits), with NumPy arrays for results.
+
+The equation of motion, in units of time where a small swing's angular
+frequency is 1 (a small swing's period is 2 pi)::
+
+    d2theta/dt2 = -(1/q) dtheta/dt - sin(theta) + A cos(phi),  dphi/dt = w
+
+theta is the angle from the bottom (radians), omega = dtheta/dt (radians
+per unit of time), q the quality factor (``quality_factor``), A the drive
+torque's amplitude over the moment of inertia (``force_amplitude``), w the
+drive's angular frequency (``drive_frequency``, radians per unit of time:
+a drive period is 2 pi / w) and phi the drive phase, 0 at t = 0. The run
+takes steps of dt = 0.0001 (``TIME_STEP``).
 
 Every function takes the nine fields of the window as keywords (or in a
 ``fields`` mapping), each as a number or as a text exactly as typed into
@@ -14,26 +26,58 @@ the field; a field not given keeps its default text::
     7500
 
 The texts are read as the window reads them, with ``decimal_separator``
-(".", unless given), so a run from the same texts gives the same bits as
-``pendulum-plot``. A number is taken as it is: a float is the double the
-run uses, with no text in between.
+(".", unless given; the default texts are read with "." whatever it is),
+so a run from the same texts gives the same bits as ``pendulum-plot``. A
+number is taken as it is: a float is the double the run uses, with no text
+in between.
 
 The functions compute without the GIL, so threads can run several at
 once; ``progress``, if given, is called as ``progress(done, total)`` at
-most four times a second, and Ctrl+C stops a computation. A run that fails
-raises a :class:`RunError` with the run's message and what it reached;
-arguments of the wrong type raise TypeError, of the wrong value
-ValueError.
+the start, at most four times a second, and with ``(total, total)`` at the
+end, and Ctrl+C stops a computation within a twentieth of a second. A run
+that fails raises a :class:`RunError` with the run's message and what it
+reached; arguments of the wrong type raise TypeError, of the wrong value
+(work that could never fit in memory included) ValueError, before
+anything runs, each naming the argument and its value.
+
+``from drivenpendulum import *`` takes every name but ``map``, which would
+hide the builtin: call it as ``drivenpendulum.map``.
 """
 
 from __future__ import annotations
 
-import inspect
-from collections.abc import Mapping
-from typing import Any, Callable, Optional, TypeVar
+import sys as _sys
 
-from . import _arguments, _core, _results
-from ._arguments import FIELDS, Field, FieldValue, Progress
+from . import _build
+
+try:
+    import numpy as _numpy  # noqa: F401 - the results are NumPy arrays
+except ImportError as _error:
+    raise ImportError(
+        "NumPy is required: drivenpendulum returns its results as NumPy arrays; "
+        "install it (Debian: apt install python3-numpy; in a virtual environment: pip install numpy)"
+    ) from _error
+
+try:
+    from . import _core
+except ImportError as _error:
+    if _sys.implementation.name != "cpython" or _sys.version_info[:2] != _build.PYTHON_VERSION:
+        raise ImportError(
+            f"this build is for CPython {_build.PYTHON_VERSION[0]}.{_build.PYTHON_VERSION[1]} "
+            f"({_build.PYTHON_EXECUTABLE}); you are running {_sys.implementation.name} "
+            f"{_sys.version_info[0]}.{_sys.version_info[1]} at {_sys.executable}: run it with "
+            f"that interpreter, or build the module for this one (docs/python.md)"
+        ) from _error
+    raise
+
+import inspect
+from collections.abc import Mapping, Sequence
+from typing import Any, Callable, Optional, TypeVar, Union
+
+import numpy as np
+
+from . import _arguments, _results
+from ._arguments import FIELDS, Axis, Field, FieldValue, Progress, Window
 from ._errors import (
     DivisionByZeroError,
     FloatOverflowError,
@@ -107,7 +151,6 @@ __all__ = [
     "section",
     "lyapunov",
     "sweep",
-    "map",
     "basin",
     "BASIN_X",
     "BASIN_Y",
@@ -118,11 +161,16 @@ __all__ = [
     "STABILITIES",
     "POINT_KINDS",
     "FEIGENBAUM_DELTA",
+    "TIME_STEP",
+    "Axis",
+    "Window",
 ]
 
 STABILITIES: tuple[str, ...] = _core.STABILITIES
 POINT_KINDS: tuple[str, ...] = _core.POINT_KINDS
 FEIGENBAUM_DELTA: float = _core.FEIGENBAUM_DELTA
+TIME_STEP: float = _core.TIME_STEP
+
 
 _DEFAULTS = _core.DEFAULTS
 _SECTION_SKIP, _SECTION_PERIODS = _DEFAULTS["section"]
@@ -132,12 +180,15 @@ _LYAPUNOV_SKIP, _LYAPUNOV_PERIODS = _DEFAULTS["lyapunov"]
 
 _FIELD_WIDTH = max(len(f.name) for f in FIELDS)
 _FIELDS_DOC = (
-    """The fields (keyword, default text, meaning); the two step counts take an
+    """The fields (keyword, default text, the window's words, and what it is
+    in the equation of motion, with its unit); the two step counts take an
     int or a text, the others a float or a text:
 
 """
     + "\n".join(
-        f"        {f.name:<{_FIELD_WIDTH}}  {f.default_text!r:<12} {f.description}" for f in FIELDS
+        f"        {f.name:<{_FIELD_WIDTH}}  {f.default_text!r:<12} {f.description}:\n"
+        f"        {'':<{_FIELD_WIDTH}}  {f.meaning}"
+        for f in FIELDS
     )
     + """
 
@@ -196,7 +247,10 @@ def _documented(function: _Function, like: Optional[Callable[..., Any]] = None) 
     )
     fields = [
         inspect.Parameter(
-            f.name, inspect.Parameter.KEYWORD_ONLY, default=None, annotation="FieldValue"
+            f.name,
+            inspect.Parameter.KEYWORD_ONLY,
+            default=None,
+            annotation="Union[float, str, None]" if f.is_real else "Union[int, str, None]",
         )
         for f in FIELDS
     ]
@@ -384,9 +438,9 @@ def lyapunov(
 @_documented
 def sweep(
     field: str,
-    start: float | str,
-    stop: float | str,
-    step: float | str,
+    start: Union[float, str, Sequence[float], np.ndarray],
+    stop: Union[float, str, None] = None,
+    step: Union[float, str, None] = None,
     *,
     continuation: Optional[str] = None,
     phase: float = 0.0,
@@ -409,7 +463,9 @@ def sweep(
     recorded with its detected period.
 
     start, stop and step are numbers, or texts read as the tool reads them
-    (always with "."). continuation="up" or "down" starts each value from
+    (always with "."); or ``start`` is the values themselves, a sequence or
+    a 1-D array (``np.linspace(1.0, 1.5, 501)``), without stop and step.
+    continuation="up" or "down" starts each value from
     the state the value before ended in, walking the range that way (one
     job), to follow one attractor and show hysteresis.
 
@@ -428,14 +484,26 @@ def sweep(
         raise TypeError(
             f"continuation must be 'up', 'down' or None, not {type(continuation).__name__}"
         )
+    given = _arguments.values("start", start)
+    if given is not None:
+        if stop is not None or step is not None:
+            raise TypeError("sweep() takes stop and step only with a start, not with values")
+        ends = {"start": given[0], "stop": given[-1], "step": 0.0}
+    else:
+        if stop is None or step is None:
+            raise TypeError("sweep() needs start, stop and step, or the values as start")
+        ends = {
+            "start": _arguments.study_number("start", start),
+            "stop": _arguments.study_number("stop", stop),
+            "step": _arguments.study_number("step", step),
+        }
     raw = _core.sweep(
         **_common("sweep", field_values, fields, decimal_separator, progress),
         **_integration(integrator, steps_per_period, tolerance),
         **options,
         field=_arguments.field_index(field, real=True),
-        start=_arguments.study_number("start", start),
-        stop=_arguments.study_number("stop", stop),
-        step=_arguments.study_number("step", step),
+        **ends,
+        values=given,
         continuation=continuation,
         jobs=_arguments.jobs(jobs),
         shard=k,
@@ -449,6 +517,48 @@ def _grid(
     kind: str,
     x: object,
     y: object,
+    lyapunov: object,
+    phase: object,
+    skip_periods: object,
+    periods: object,
+    integrator: object,
+    steps_per_period: object,
+    tolerance: object,
+    period_tolerance: object,
+    jobs: object,
+    shard: object,
+    fields: object,
+    decimal_separator: object,
+    progress: object,
+    field_values: Mapping[str, FieldValue],
+) -> GridResult:
+    """Maps and basins: the one function behind both."""
+    options = _section_options(phase, skip_periods, periods, period_tolerance)
+    k, n = _arguments.shard(shard)
+    x_axis, x_values = _arguments.grid_axis("x", x)
+    y_axis, y_values = _arguments.grid_axis("y", y)
+    raw = _core.grid(
+        kind=kind,
+        **_common(kind, field_values, fields, decimal_separator, progress),
+        **_integration(integrator, steps_per_period, tolerance),
+        **options,
+        x=x_axis,
+        y=y_axis,
+        x_values=x_values,
+        y_values=y_values,
+        lyapunov_periods=0 if lyapunov is None else _arguments.whole("lyapunov", lyapunov, 1),
+        jobs=_arguments.jobs(jobs),
+        shard=k,
+        shards=n,
+    )
+    options.pop("period_tolerance")
+    return _finish(GridResult, raw, kind=kind, **options)
+
+
+@_documented
+def map(  # noqa: A001 - the command's name
+    x: Axis,
+    y: Axis,
     *,
     lyapunov: Optional[int] = None,
     phase: float = 0.0,
@@ -465,36 +575,13 @@ def _grid(
     progress: Progress = None,
     **field_values: FieldValue,
 ) -> GridResult:
-    """Maps and basins: the one function behind both."""
-    options = _section_options(phase, skip_periods, periods, period_tolerance)
-    k, n = _arguments.shard(shard)
-    raw = _core.grid(
-        kind=kind,
-        **_common(kind, field_values, fields, decimal_separator, progress),
-        **_integration(integrator, steps_per_period, tolerance),
-        **options,
-        x=_arguments.grid_axis("x", x),
-        y=_arguments.grid_axis("y", y),
-        lyapunov_periods=0 if lyapunov is None else _arguments.whole("lyapunov", lyapunov, 1),
-        jobs=_arguments.jobs(jobs),
-        shard=k,
-        shards=n,
-    )
-    options.pop("period_tolerance")
-    return _finish(GridResult, raw, kind=kind, **options)
-
-
-def map(  # noqa: A001 - the command's name
-    x: tuple[str, float | str, float | str, int],
-    y: tuple[str, float | str, float | str, int],
-    **options: Any,
-) -> GridResult:
     """A map over two real fields, as ``pendulum-plot map``: x and y are
     (field, first, last, count), count values from first to last, ends
-    included; each cell is a run from the same start, classified by its
-    Poincare section: its period and winding, chaos (0), or a failed run
-    (-1). ``lyapunov=PERIODS`` adds the largest exponent of each chaotic
-    cell over that many periods. Shards split the rows.
+    included, or (field, values) with the values one by one; each cell is a
+    run from the same start, classified by its Poincare section: its period
+    and winding, chaos (0), or a failed run (-1). ``lyapunov=PERIODS`` adds
+    the largest exponent of each chaotic cell over that many periods.
+    Shards split the rows.
 
     {study}
 
@@ -502,17 +589,51 @@ def map(  # noqa: A001 - the command's name
 
     {fields}
     """
-    return _grid("map", x, y, **options)
+    return _grid(
+        "map",
+        x,
+        y,
+        lyapunov,
+        phase,
+        skip_periods,
+        periods,
+        integrator,
+        steps_per_period,
+        tolerance,
+        period_tolerance,
+        jobs,
+        shard,
+        fields,
+        decimal_separator,
+        progress,
+        field_values,
+    )
 
 
+@_documented
 def basin(
-    x: Optional[tuple[str, float | str, float | str, int]] = None,
-    y: Optional[tuple[str, float | str, float | str, int]] = None,
-    **options: Any,
+    x: Optional[Axis] = None,
+    y: Optional[Axis] = None,
+    *,
+    lyapunov: Optional[int] = None,
+    phase: float = 0.0,
+    skip_periods: int = _GRID_SKIP,
+    periods: int = _GRID_PERIODS,
+    integrator: str = _DEFAULTS["integrator"],
+    steps_per_period: int = _DEFAULTS["steps_per_period"],
+    tolerance: float = _DEFAULTS["tolerance"],
+    period_tolerance: float = _DEFAULTS["period_tolerance"],
+    jobs: Optional[int] = None,
+    shard: Optional[tuple[int, int]] = None,
+    fields: Optional[Mapping[str, FieldValue]] = None,
+    decimal_separator: str = ".",
+    progress: Progress = None,
+    **field_values: FieldValue,
 ) -> GridResult:
     """Basins of attraction, as ``pendulum-plot basin``: a grid of starting
     states at fixed parameters, each cell classified by the attractor its
-    run ends on (period, winding and section point). x and y are as for
+    run ends on (period, winding and section point), with the attractors
+    labelled (``labels``, ``attractors``). x and y are as for
     :func:`map`; by default theta over a turn and omega from -3 to 3 in
     100 x 100 cells (``drivenpendulum.BASIN_X``, ``drivenpendulum.BASIN_Y``).
 
@@ -522,11 +643,26 @@ def basin(
 
     {fields}
     """
-    return _grid("basin", x, y, **options)
+    return _grid(
+        "basin",
+        x,
+        y,
+        lyapunov,
+        phase,
+        skip_periods,
+        periods,
+        integrator,
+        steps_per_period,
+        tolerance,
+        period_tolerance,
+        jobs,
+        shard,
+        fields,
+        decimal_separator,
+        progress,
+        field_values,
+    )
 
-
-map = _documented(map, like=_grid)  # noqa: A001
-basin = _documented(basin, like=_grid)
 
 BASIN_X: tuple[str, float, float, int] = _results.axis(_DEFAULTS["basin_x"])
 BASIN_Y: tuple[str, float, float, int] = _results.axis(_DEFAULTS["basin_y"])
@@ -629,7 +765,7 @@ def orbit(
 
 @_documented
 def branch(
-    along: tuple[str, float | str, float | str],
+    along: Window,
     *,
     direction: str = "up",
     cascade: Optional[int] = None,
@@ -690,8 +826,8 @@ def branch(
 
 @_documented
 def curve(
-    along: tuple[str, float | str, float | str],
-    across: tuple[str, float | str, float | str],
+    along: Window,
+    across: Window,
     *,
     kind: str = "doubling",
     direction: str = "up",

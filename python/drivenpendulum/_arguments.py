@@ -6,8 +6,10 @@ from __future__ import annotations
 
 import math
 import numbers
-from collections.abc import Callable, Mapping
+from collections.abc import Callable, Mapping, Sequence
 from typing import Any, NamedTuple, Optional, Union
+
+import numpy as np
 
 from . import _core
 from ._errors import InvalidTextError
@@ -19,6 +21,14 @@ MAX_COUNT = 2**60
 
 FieldValue = Union[str, float, int, None]
 Progress = Optional[Callable[[int, int], Any]]
+# A grid's axis: (field, first, last, count), count values from first to
+# last, ends included, or (field, values), the values one by one.
+Axis = Union[
+    tuple[str, Union[float, str], Union[float, str], int],
+    tuple[str, Union[Sequence[float], np.ndarray]],
+]
+# A window of a parameter a branch may go through: (field, low, high).
+Window = tuple[str, Union[float, str], Union[float, str]]
 
 
 class Field(NamedTuple):
@@ -27,14 +37,19 @@ class Field(NamedTuple):
     name: str  # the keyword: the tool's option with "_" for "-"
     option: str  # pendulum-plot's option, without "--"
     default_text: str
-    description: str
+    description: str  # the window's words for it
+    meaning: str  # its place in the equation of motion, and its unit
     is_real: bool  # False for the two step counts
 
 
 FIELDS: tuple[Field, ...] = tuple(
-    Field(option.replace("-", "_"), option, default_text, description, is_real)
-    for option, default_text, description, is_real in _core.FIELDS
+    Field(option.replace("-", "_"), option, default_text, description, meaning, is_real)
+    for option, default_text, description, meaning, is_real in _core.FIELDS
 )
+
+# A run of fewer than no steps is a mistake; fewer steps left out than none
+# is the window's way of leaving none out.
+_LEAST_COUNTS = {"step_count": 0}
 _FIELD_INDEX = {
     key: index for index, field in enumerate(FIELDS) for key in (field.name, field.option)
 }
@@ -64,7 +79,8 @@ def _field_value(field: Field, value: object) -> FieldValue:
         return value
     if field.is_real:
         return real(field.name, value, "a text or a number")
-    return whole(field.name, value, *INT32_RANGE, "a text or an int")
+    least = _LEAST_COUNTS.get(field.name, INT32_RANGE[0])
+    return whole(field.name, value, least, INT32_RANGE[1], "a text or an int")
 
 
 def field_values(
@@ -139,10 +155,31 @@ def study_number(name: str, value: object) -> float:
     or a text read as pendulum-plot reads it, always with "."."""
     if isinstance(value, str):
         number, error = _core.read_study_number(value)
-        if error is not None:
-            raise InvalidTextError(f"{name}: {error[1]}")
+        if error is not None or number is None:
+            message = error[1] if error is not None else repr(value)
+            raise InvalidTextError(message, None, name)
         return number
     return real(name, value, "a number or a text")
+
+
+def values(name: str, given: object) -> Optional[list[float]]:
+    """A range given as its values (a sequence or a 1-D array of finite
+    numbers), or None when it is not one."""
+    if isinstance(given, (str, bytes)) or isinstance(given, numbers.Real):
+        return None
+    try:
+        array = np.asarray(given, dtype=np.float64)
+    except (TypeError, ValueError) as error:
+        raise TypeError(
+            f"{name} must be numbers, or an array of them, not {_type_name(given)}"
+        ) from error
+    if array.ndim != 1 or array.size == 0:
+        raise ValueError(
+            f"{name} must be a 1-D array of at least one value, not shape {array.shape}"
+        )
+    if not np.isfinite(array).all():
+        raise ValueError(f"{name} must all be finite, not {array[~np.isfinite(array)][0]!r}")
+    return [float(value) for value in array]
 
 
 def progress(callback: object) -> Progress:
@@ -177,20 +214,37 @@ def integrator(name: object) -> str:
     return name
 
 
-def grid_axis(name: str, axis: object) -> Optional[tuple[int, float, float, int]]:
-    """(field, first, last, count) with the field's index; None keeps the
-    default axis."""
+def grid_axis(
+    name: str, axis: object
+) -> tuple[Optional[tuple[int, float, float, int]], Optional[list[float]]]:
+    """(field, first, last, count) with the field's index, and the values
+    when the axis gives them one by one, as (field, values); (None, None)
+    keeps the default axis."""
     if axis is None:
-        return None
+        return None, None
+    if isinstance(axis, (tuple, list)) and len(axis) == 2:
+        field, given = axis
+        listed = values(f"{name}'s values", given)
+        if listed is None:
+            raise TypeError(
+                f"{name} must be (field, first, last, count) or (field, values), not {axis!r}"
+            )
+        if len(listed) > _core.MAX_GRID_COUNT:
+            raise ValueError(
+                f"{name} must have 1 to {_core.MAX_GRID_COUNT} values, not {len(listed)}"
+            )
+        return (field_index(field, real=True), listed[0], listed[-1], len(listed)), listed
     if not isinstance(axis, (tuple, list)) or len(axis) != 4:
-        raise TypeError(f"{name} must be (field, first, last, count), not {axis!r}")
+        raise TypeError(
+            f"{name} must be (field, first, last, count) or (field, values), not {axis!r}"
+        )
     field, first, last, count = axis
     return (
         field_index(field, real=True),
         study_number(f"{name}'s first", first),
         study_number(f"{name}'s last", last),
         whole(f"{name}'s count", count, 1, _core.MAX_GRID_COUNT),
-    )
+    ), None
 
 
 def window(name: str, value: object) -> tuple[int, float, float]:

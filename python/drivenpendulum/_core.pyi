@@ -1,6 +1,6 @@
 # The compiled part of the package: what the Python layer calls, with the
 # arguments it has checked. Each function returns a dict of plain values and
-# NumPy record arrays, "error" a (kind, message) pair or None.
+# NumPy structured arrays, "error" a (kind, message, field) triple or None.
 from typing import Any, Callable, Optional, Sequence, Union
 
 _Value = Union[str, float, int, None]
@@ -9,7 +9,8 @@ _Axis = tuple[int, float, float, int]
 _Window = tuple[int, float, float]
 
 __version__: str
-FIELDS: tuple[tuple[str, str, str, bool], ...]
+FIELDS: tuple[tuple[str, str, str, str, bool], ...]
+TIME_STEP: float
 DEFAULTS: dict[str, Any]
 INTEGRATORS: list[tuple[str, str, str]]
 MIN_STEPS_PER_PERIOD: int
@@ -23,7 +24,9 @@ MAX_ORBIT_PERIOD: int
 FEIGENBAUM_DELTA: float
 ORBIT_INTEGRATORS: str
 
-def read_study_number(text: str) -> tuple[Optional[float], Optional[tuple[str, str]]]: ...
+def read_study_number(
+    text: str,
+) -> tuple[Optional[float], Optional[tuple[str, str, Optional[str]]]]: ...
 def decimal_separator_fault(separator: str) -> Optional[str]: ...
 def run(
     fields: Sequence[_Value], decimal_separator: str, progress: _Progress, keep_samples: bool
@@ -65,6 +68,7 @@ def sweep(
     start: float,
     stop: float,
     step: float,
+    values: Optional[Sequence[float]],
     continuation: Optional[str],
     jobs: Optional[int],
     shard: int,
@@ -84,6 +88,8 @@ def grid(
     period_tolerance: float,
     x: Optional[_Axis],
     y: Optional[_Axis],
+    x_values: Optional[Sequence[float]],
+    y_values: Optional[Sequence[float]],
     lyapunov_periods: int,
     jobs: Optional[int],
     shard: int,

@@ -2,23 +2,26 @@
 
 from __future__ import annotations
 
-from typing import Any
+from typing import Any, Optional
 
 
 class RunError(Exception):
     """A run that failed, with the run's own message.
 
     ``message`` is the text the window's error box shows (and
-    ``pendulum-plot`` puts into its JSON line). ``result`` is what the run
-    reached before it failed, of the type the function returns on success
-    (its counts, its state, the steps or points so far), or None when the
-    fields could not be read and nothing ran.
+    ``pendulum-plot`` puts into its JSON line); ``field`` the keyword of the
+    field whose text did not read, if that was the fault, which the
+    exception's text then starts with. ``result`` is what the run reached
+    before it failed, of the type the function returns on success (its
+    counts, its state, the steps or points so far), or None when the fields
+    could not be read and nothing ran.
     """
 
-    def __init__(self, message: str, result: Any = None) -> None:
-        super().__init__(message)
+    def __init__(self, message: str, result: Any = None, field: Optional[str] = None) -> None:
+        super().__init__(f"{field}: {message}" if field else message)
         self.message = message
         self.result = result
+        self.field = field
 
 
 class InvalidTextError(RunError, ValueError):
@@ -53,7 +56,8 @@ ERROR_CLASSES: dict[str, type[RunError]] = {
 }
 
 
-def raise_run_error(error: tuple[str, str], result: Any) -> None:
-    """Raises the exception for a (kind, message) from the compiled part."""
-    kind, message = error
-    raise ERROR_CLASSES[kind](message, result)
+def raise_run_error(error: tuple[str, str, Optional[str]], result: Any) -> None:
+    """Raises the exception for a (kind, message, field option) from the
+    compiled part, the field by its keyword."""
+    kind, message, option = error
+    raise ERROR_CLASSES[kind](message, result, option.replace("-", "_") if option else None)

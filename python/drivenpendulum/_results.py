@@ -1,5 +1,6 @@
 """What the package's functions return: plain records of the numbers the
-run or the study reached, their rows as NumPy record arrays."""
+run or the study reached, their rows as NumPy structured arrays (a column
+by its name: ``points["theta"]``)."""
 
 from __future__ import annotations
 
@@ -9,9 +10,24 @@ from typing import Any, Optional, TypeVar
 
 import numpy as np
 
+from . import _core
 from ._arguments import FIELDS
 
 _OPTION_NAMES = {f.option: f.name for f in FIELDS}
+_TWO_PI = 2 * np.pi
+
+
+def _crossing_times(
+    phase: float, drive_frequency: np.ndarray, crossings: np.ndarray, continued: np.ndarray
+) -> np.ndarray:
+    """The time of the n-th section crossing of a run from drive phase 0:
+    its first crossing in (0, 2 pi] of phase, then one a period; a run
+    continued from a crossing starts on the section, its first a period on."""
+    direction = np.where(drive_frequency < 0, -1.0, 1.0)
+    first = np.mod(phase * direction, _TWO_PI)
+    first = np.where(first <= 0, first + _TWO_PI, first)
+    first = np.where(continued, _TWO_PI, first)
+    return (first + _TWO_PI * (crossings - 1)) / np.abs(drive_frequency)
 
 
 def _parameters(raw: Optional[dict[str, Any]]) -> Optional[dict[str, Any]]:
@@ -27,22 +43,28 @@ class RunResult:
     ``samples`` holds one record per sampled step in step order, with the
     columns of ``pendulum-plot --csv``: ``step``, ``x`` and ``y`` (the
     pixel in the window's client area), ``progress`` (percent), ``omega``
-    and ``theta`` (unwrapped). ``theta``, ``omega`` and ``drive_phase`` are
-    the state at the end, None where the run did not get that far, and the
-    read-outs the five characters the window shows after the run.
+    and ``theta`` (unwrapped); ``t`` is each sample's time, step times dt.
+    ``theta``, ``omega`` and ``drive_phase`` are the state at the end (NaN
+    where the run did not get that far), and the read-outs the five
+    characters the window shows after the run.
     """
 
     parameters: Optional[dict[str, Any]] = dataclasses.field(repr=False)
     plot_interval: Optional[int]
     steps: int  # step reports made: 0 .. step count
     sampled: int
-    theta: Optional[float]
-    omega: Optional[float]
-    drive_phase: Optional[float]
+    theta: float
+    omega: float
+    drive_phase: float
     readout_theta: str
     readout_omega: str
     samples: np.ndarray = dataclasses.field(repr=False)
     seconds: float = dataclasses.field(repr=False)
+
+    @property
+    def t(self) -> np.ndarray:
+        """The time of each sample."""
+        return np.asarray(self.samples["step"], dtype=np.float64) * _core.TIME_STEP
 
 
 @dataclass(frozen=True)
@@ -72,6 +94,13 @@ class SectionResult(StudyResult):
     cycle: int
     points: np.ndarray = dataclasses.field(repr=False)
 
+    @property
+    def t(self) -> np.ndarray:
+        """The time of each point, from the start at t = 0."""
+        crossings = np.asarray(self.points["period"], dtype=np.float64) + self.skip_periods
+        frequency = np.full(crossings.shape, (self.parameters or {})["drive_frequency"])
+        return _crossing_times(self.phase, frequency, crossings, np.zeros(crossings.shape, bool))
+
 
 @dataclass(frozen=True)
 class LyapunovResult(StudyResult):
@@ -90,6 +119,11 @@ class LyapunovResult(StudyResult):
     time: float
     drive_period: Optional[float]
     estimates: np.ndarray = dataclasses.field(repr=False)
+
+    @property
+    def t(self) -> np.ndarray:
+        """The time of each estimate, as its ``time`` column."""
+        return np.asarray(self.estimates["time"], dtype=np.float64)
 
 
 @dataclass(frozen=True)
@@ -118,6 +152,17 @@ class SweepResult(StudyResult):
     points: np.ndarray = dataclasses.field(repr=False)
     values: np.ndarray = dataclasses.field(repr=False)
 
+    @property
+    def t(self) -> np.ndarray:
+        """The time of each point from the start of its value's run (a
+        continued value's run starts where the one before ended)."""
+        crossings = np.asarray(self.points["period"], dtype=np.float64) + self.skip_periods
+        if self.field == "drive_frequency":
+            frequency = np.asarray(self.points["value"], dtype=np.float64)
+        else:
+            frequency = np.full(crossings.shape, (self.parameters or {})["drive_frequency"])
+        return _crossing_times(self.phase, frequency, crossings, self.points["continued"])
+
 
 @dataclass(frozen=True)
 class GridResult(StudyResult):
@@ -125,9 +170,19 @@ class GridResult(StudyResult):
     row, with the columns of ``pendulum-plot map --csv`` (``iy``, ``ix``,
     ``x``, ``y``, ``cycle``, ``winding``, ``theta``, ``omega``,
     ``lyapunov``); ``cycle`` is the period, 0 for chaos, -1 for a failed
-    run. ``x`` and ``y`` are the axes as (field, first, last, count);
-    ``cycles`` counts the cells of each cycle. ``grid(column)`` gives a
-    column as a 2-D array, a row per y value, for ``imshow``."""
+    run. ``x`` and ``y`` are the axes as (field, first, last, count), and
+    ``x_values`` and ``y_values`` their values; ``cycles`` counts the
+    cells of each cycle. ``grid(column)`` gives a column as a 2-D array, a
+    row per y value, and ``extent`` its edges, for
+    ``imshow(r.grid("cycle"), origin="lower", extent=r.extent)``.
+
+    A basin's cells are labelled by the attractor they end on:
+    ``labels`` (one per cell, in the order of ``cells``; -1 chaos, -2 a
+    failed run) indexes ``attractors``, which has a record per periodic
+    attractor (``label``, ``period``, ``winding``, ``theta`` and
+    ``omega`` of a section point on it, ``cells``), in the order the rows
+    first meet them, as the tool's basin picture numbers them. A map has
+    neither (None)."""
 
     kind: str  # "map" or "basin"
     x: tuple[str, float, float, int]
@@ -140,10 +195,38 @@ class GridResult(StudyResult):
     periods: int
     cycles: dict[int, int]
     cells: np.ndarray = dataclasses.field(repr=False)
+    x_values: np.ndarray = dataclasses.field(repr=False)
+    y_values: np.ndarray = dataclasses.field(repr=False)
+    labels: Optional[np.ndarray] = dataclasses.field(repr=False)
+    attractors: Optional[np.ndarray] = dataclasses.field(repr=False)
 
     def grid(self, column: str) -> np.ndarray:
-        """The column as an array of shape (rows, x count)."""
-        return self.cells[column].reshape(self.end_row - self.first_row, self.x[3])
+        """The column, or "label" for a basin's labels, as an array of
+        shape (rows, x count)."""
+        shape = (self.end_row - self.first_row, self.x[3])
+        if column == "label":
+            if self.labels is None:
+                raise ValueError("a map has no attractor labels; a basin has")
+            return self.labels.reshape(shape)
+        return self.cells[column].reshape(shape)
+
+    @property
+    def extent(self) -> tuple[float, float, float, float]:
+        """(left, right, bottom, top): the outer edges of the cells of the
+        rows computed, half a spacing beyond the first and last values, as
+        ``imshow(..., origin="lower", extent=...)`` takes them."""
+
+        def edges(values: np.ndarray) -> tuple[float, float]:
+            if values.size == 0:
+                return 0.0, 0.0
+            if values.size == 1:
+                return float(values[0]) - 0.5, float(values[0]) + 0.5
+            return (
+                float(values[0] - (values[1] - values[0]) / 2),
+                float(values[-1] + (values[-1] - values[-2]) / 2),
+            )
+
+        return (*edges(self.x_values), *edges(self.y_values[self.first_row : self.end_row]))
 
 
 @dataclass(frozen=True)
@@ -250,6 +333,31 @@ def axis(raw: tuple[str, float, float, int]) -> tuple[str, float, float, int]:
     return _OPTION_NAMES[option], first, last, count
 
 
+_ATTRACTOR = np.dtype(
+    [
+        ("label", np.int64),
+        ("period", np.int32),
+        ("winding", np.int32),
+        ("theta", np.float64),
+        ("omega", np.float64),
+        ("cells", np.int64),
+    ]
+)
+
+
+def attractors(
+    raw: Optional[list[tuple[int, int, float, float]]], labels: Any
+) -> Optional[np.ndarray]:
+    """A basin's attractors as records, with the cells that end on each."""
+    if raw is None:
+        return None
+    counts = np.bincount(labels[labels >= 0], minlength=len(raw)) if len(raw) else []
+    return np.array(
+        [(label, *attractor, counts[label]) for label, attractor in enumerate(raw)],
+        dtype=_ATTRACTOR,
+    )
+
+
 def make_result(cls: type[Result], raw: dict[str, Any], **extra: Any) -> Result:
     """The result from what the compiled part returned and the arguments
     it does not echo; fields by keyword, as the functions take them."""
@@ -259,5 +367,10 @@ def make_result(cls: type[Result], raw: dict[str, Any], **extra: Any) -> Result:
     for name in ("x", "y"):
         if name in values:
             values[name] = axis(values[name])
+    if "attractors" in values:
+        values["attractors"] = attractors(values["attractors"], values["labels"])
+    for name in ("theta", "omega", "drive_phase"):
+        if name in values and values[name] is None:
+            values[name] = float("nan")
     names = {f.name for f in dataclasses.fields(cls)}  # type: ignore[arg-type]
     return cls(**{name: values[name] for name in names})

@@ -40,7 +40,9 @@ def test_help_shows_every_field_with_its_default_text(function):
 def test_the_fields_are_the_cores_table_in_reading_order():
     names = [field.name for field in drivenpendulum.FIELDS]
     assert names[0] == "start_theta" and names[-1] == "vertical_scale" and len(names) == 9
-    assert [field.option for field in drivenpendulum.FIELDS] == [option for option, *_ in _core.FIELDS]
+    assert [field.option for field in drivenpendulum.FIELDS] == [
+        option for option, *_ in _core.FIELDS
+    ]
     assert [field.is_real for field in drivenpendulum.FIELDS].count(False) == 2
 
 

@@ -22,9 +22,15 @@ RUN_FAILURES = {
         drivenpendulum.InvalidTextError,
     ),
     "no plotting rate": ({"plot_rate": "0"}, drivenpendulum.DivisionByZeroError),
-    "no damping": ({"quality_factor": "0", "step_count": "1000"}, drivenpendulum.DivisionByZeroError),
+    "no damping": (
+        {"quality_factor": "0", "step_count": "1000"},
+        drivenpendulum.DivisionByZeroError,
+    ),
     "no steps": ({"step_count": "0"}, drivenpendulum.InvalidOperationError),
-    "a frame beyond the pixels": ({"vertical_scale": "1e300"}, drivenpendulum.InvalidOperationError),
+    "a frame beyond the pixels": (
+        {"vertical_scale": "1e300"},
+        drivenpendulum.InvalidOperationError,
+    ),
     "mid-run, points sampled": (
         {"omitted_steps": "-1000", "quality_factor": "-0.0001"},
         drivenpendulum.InvalidOperationError,
@@ -42,7 +48,13 @@ def test_a_failing_run_raises_the_tools_message_with_what_it_reached(tool, texts
     with pytest.raises(error) as raised:
         drivenpendulum.run(**texts)
     failure = raised.value
-    assert str(failure) == failure.message == summary["error"]
+    assert failure.message == summary["error"]
+    # A text that does not read is named by its field, the others not.
+    if error is drivenpendulum.InvalidTextError:
+        assert failure.field == next(iter(texts))  # the first text in reading order
+        assert str(failure) == f"{failure.field}: {failure.message}"
+    else:
+        assert failure.field is None and str(failure) == failure.message
     result = failure.result
     if summary["theta"] is None and summary["plotInterval"] is None and result is None:
         return  # nothing was read: nothing to carry
@@ -238,6 +250,57 @@ BAD_ARGUMENTS = {
         ),
         ValueError,
         "more than 2^40",
+    ),
+    # impossible work, refused before it starts
+    "a negative step count": (
+        _call("run", step_count=-5),
+        ValueError,
+        "step_count must be from 0",
+    ),
+    "a negative step count as a text": (
+        _call("run", step_count="-5"),
+        ValueError,
+        "step_count must be at least 0, not -5",
+    ),
+    "samples beyond the memory": (
+        _call("run", step_count=2**31 - 1, plot_rate=1e9),
+        ValueError,
+        "keep_samples=False",
+    ),
+    "a map of 10^10 cells": (
+        _call("map", ("force_amplitude", 1, 2, 100000), ("quality_factor", 1, 2, 100000)),
+        ValueError,
+        "more than this machine's memory",
+    ),
+    "a sweep beyond the memory": (
+        _call("sweep", "force_amplitude", 1, 2, 1e-9, periods=10**6),
+        ValueError,
+        "shards of the range",
+    ),
+    "a section beyond the memory": (
+        _call("section", periods=2**55),
+        ValueError,
+        "ask for fewer periods",
+    ),
+    "values that are not finite": (
+        _call("sweep", "force_amplitude", [1.0, math.inf]),
+        ValueError,
+        "start must all be finite, not inf",
+    ),
+    "values with a step": (
+        _call("sweep", "force_amplitude", [1.0, 1.1], 2, 0.1),
+        TypeError,
+        "not with values",
+    ),
+    "an axis of values in two dimensions": (
+        _call("map", ("force_amplitude", [[1.0, 1.1]]), ("quality_factor", 1, 2, 2)),
+        ValueError,
+        "1-D array",
+    ),
+    "a study number that does not read names its argument": (
+        _call("sweep", "force_amplitude", "1.0", "1,5", 0.1),
+        drivenpendulum.InvalidTextError,
+        "stop: '1,5' is not a valid floating point value.",
     ),
     "a period tolerance of nothing": (
         _call("section", period_tolerance=0),

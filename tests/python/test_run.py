@@ -31,7 +31,6 @@ RUN_CASES = {
         ".",
     ),
     "points beside the area": ({"vertical_scale": "3.5", "step_count": "300000"}, "."),
-    "no step at all": ({"step_count": "-1"}, "."),
 }
 
 
@@ -65,7 +64,9 @@ def test_the_default_run_ends_on_the_windows_doubles():
 
 
 def test_numbers_are_the_doubles_the_run_uses():
-    from_texts = drivenpendulum.run(force_amplitude="1.2", quality_factor="2.00", step_count="300000")
+    from_texts = drivenpendulum.run(
+        force_amplitude="1.2", quality_factor="2.00", step_count="300000"
+    )
     assert from_texts.parameters["force_amplitude"] == 1.2
     # The parameters read from texts, given back as numbers, are that run.
     from_numbers = drivenpendulum.run(**from_texts.parameters)
@@ -74,7 +75,9 @@ def test_numbers_are_the_doubles_the_run_uses():
     assert from_numbers.theta == from_texts.theta
     # A number needs no text that reads back to it.
     odd = 1.2345678901234567
-    assert drivenpendulum.run(force_amplitude=odd, step_count=10).parameters["force_amplitude"] == odd
+    assert (
+        drivenpendulum.run(force_amplitude=odd, step_count=10).parameters["force_amplitude"] == odd
+    )
 
 
 def test_texts_and_numbers_mix_by_mapping_or_keyword_none_the_default():
@@ -107,9 +110,9 @@ def test_progress_is_called_a_few_times_a_second_with_percent_done():
         progress=lambda done, total: calls.append((done, total)),
     )
     elapsed = time.monotonic() - start
-    assert len(calls) <= elapsed * 4 + 1
-    if elapsed > 0.6:  # the first call is due after a quarter of a second
-        assert calls
+    # At the start, at most four times a second, and at the end.
+    assert calls[0] == (0, 100) and calls[-1] == (100, 100)
+    assert len(calls) <= elapsed * 4 + 2
     assert all(total == 100 and 0 <= done <= 100 for done, total in calls)
     assert [done for done, _ in calls] == sorted(done for done, _ in calls)
 

@@ -64,7 +64,9 @@ def test_a_sweep_gives_the_tools_rows_whatever_the_jobs(tool):
         fields={"drive_frequency": F},
     )
     for jobs in (1, 2):
-        result = drivenpendulum.sweep(*spec, drive_frequency=F, skip_periods=60, periods=40, jobs=jobs)
+        result = drivenpendulum.sweep(
+            *spec, drive_frequency=F, skip_periods=60, periods=40, jobs=jobs
+        )
         points = result.points
         assert len(points) == summary["points"] == len(table)
         for name in ("index", "period", "cycle"):

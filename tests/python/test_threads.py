@@ -88,7 +88,9 @@ def test_two_sections_in_two_threads_take_less_time_than_one_after_the_other():
         drivenpendulum.section(**SECTION)
         serial = time.perf_counter() - start
         start = time.perf_counter()
-        _in_threads(lambda: drivenpendulum.section(**SECTION), lambda: drivenpendulum.section(**SECTION))
+        _in_threads(
+            lambda: drivenpendulum.section(**SECTION), lambda: drivenpendulum.section(**SECTION)
+        )
         parallel = time.perf_counter() - start
         ratios.append(parallel / serial)
         if ratios[-1] < 0.85:
@@ -98,7 +100,9 @@ def test_two_sections_in_two_threads_take_less_time_than_one_after_the_other():
     # phase says so, whatever the load average shows. Without them the wall
     # time proves nothing either way; the test above still shows the GIL free.
     cpu_start, start = time.process_time(), time.perf_counter()
-    _in_threads(lambda: drivenpendulum.section(**SECTION), lambda: drivenpendulum.section(**SECTION))
+    _in_threads(
+        lambda: drivenpendulum.section(**SECTION), lambda: drivenpendulum.section(**SECTION)
+    )
     used = (time.process_time() - cpu_start) / (time.perf_counter() - start)
     if used < 1.5:
         pytest.skip(

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "pendulum/cli/study_figure.h"
+#include "pendulum/study/attractor_catalog.h"
 #include "pendulum/study/grid.h"
 
 namespace pendulum {
@@ -44,19 +44,6 @@ private:
     static constexpr std::int8_t kFailed = -2;
     static constexpr std::int8_t kChaos = -3;
 
-    // The attractors of a basin in the order the rows first meet them, and
-    // where to look them up: near points of the same period and winding.
-    struct AttractorKey {
-        int cycle = 0;
-        int winding = 0;
-        int thetaBucket = 0;
-        double omegaBucket = 0;
-        bool operator==(const AttractorKey&) const = default;
-    };
-    struct AttractorKeyHash {
-        std::size_t operator()(const AttractorKey& key) const;
-    };
-
     std::int8_t MapCode(const GridCell& cell);
     std::int8_t BasinCode(const CellOutcome& outcome);
     void AddLegend(const QColor& color, const QString& label);
@@ -76,9 +63,7 @@ private:
     std::map<std::size_t, QString> mapClasses_;  // the map's periodic classes met, by index
     bool anyChaos_ = false;
     bool anyFailed_ = false;
-    std::vector<CellOutcome> attractors_;
-    std::size_t attractorCount_ = 0;
-    std::unordered_map<AttractorKey, std::vector<std::size_t>, AttractorKeyHash> attractorBuckets_;
+    AttractorCatalog attractors_{kMaxAttractors};
     std::vector<StudyFigure::LegendEntry> legend_;  // a basin's, as met
 };
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "pendulum/sim/run_parameters.h"
 #include "pendulum/study/cell_outcome.h"
@@ -25,6 +26,9 @@ struct GridAxis {
     double first = 0;
     double last = 0;
     std::int64_t count = 1;
+    // Values given one by one (a caller's array) in place of the even ones
+    // from first to last; first and last are then the first and last given.
+    std::vector<double> values;
 
     double Value(std::int64_t index) const;
     double Spacing() const;
@@ -38,6 +42,8 @@ inline constexpr std::int64_t kMaxGridCount = 100000;
 // FIRST (and above it for more than one value), every value finite. Throws
 // StudyRequestError.
 GridAxis MakeGridAxis(int field, double first, double last, std::int64_t count);
+// An axis of the given values: 1 to kMaxGridCount of them, each finite.
+GridAxis MakeGridAxisValues(int field, std::vector<double> values);
 // Whether the values of such an axis are all finite: a span past the largest
 // double makes them infinite or not numbers.
 bool GridAxisIsFinite(double first, double last, std::int64_t count);

@@ -27,6 +27,9 @@ struct SweepRange {
     double stop = 0;
     double step = 0;
     std::int64_t count = 0;
+    // Values given one by one (a caller's array) in place of the above: the
+    // sweep takes them in this order; start and stop are the first and last.
+    std::vector<double> values;
 };
 
 // The range from start to stop by step: the step must be positive, stop not
@@ -36,6 +39,9 @@ SweepRange MakeSweepRange(double start, double stop, double step);
 // The same from "start:stop:step", each number as a field text is read.
 // Throws EConvertError or RunError, whose message quotes the text.
 SweepRange ParseSweepRange(std::string_view text, std::string_view decimalSeparator);
+
+// The given values, each finite, at least one. Throws StudyRequestError.
+SweepRange MakeSweepValues(std::vector<double> values);
 
 double SweepValue(const SweepRange& range, std::int64_t index);
 
