@@ -48,10 +48,15 @@ class CMakeBuild(build_ext):
         subprocess.run(
             ["cmake", "--build", str(build), "--target", "pendulum_python", "-j", jobs], check=True
         )
-        built = next((build / "python" / "drivenpendulum").glob("_core*.so"))
+        package = build / "python" / "drivenpendulum"
+        built = next(package.glob("_core*.so"))
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built, target)
+        # What the build writes beside it: the interpreter it is for, and
+        # the stub that type checkers read.
+        for written in ("_build.py", "__init__.pyi"):
+            shutil.copyfile(package / written, target.parent / written)
 
 
 version = re.search(
@@ -67,7 +72,7 @@ setup(
     install_requires=["numpy"],
     packages=["drivenpendulum"],
     package_dir={"": "python"},
-    package_data={"drivenpendulum": ["py.typed", "_core.pyi"]},
+    package_data={"drivenpendulum": ["py.typed", "_core.pyi", "_build.pyi"]},
     ext_modules=[CMakeExtension("drivenpendulum._core")],
     cmdclass={"build_ext": CMakeBuild},
     # Beside CMake's own build folders, which .gitignore leaves out.

@@ -295,7 +295,7 @@ def _integration(
     }
 
 
-def _periods(skip_periods: object, periods: object) -> dict[str, int]:
+def _periods(skip_periods: object, periods: object) -> dict[str, Any]:
     return {
         "skip_periods": _arguments.whole("skip_periods", skip_periods, 0),
         "periods": _arguments.whole("periods", periods, 1),
@@ -421,7 +421,7 @@ def lyapunov(
 
     {fields}
     """
-    options = {
+    options: dict[str, Any] = {
         **_periods(skip_periods, periods),
         "renormalize_every": _arguments.whole(
             "renormalize_every", renormalize_every, 1, _arguments.INT32_RANGE[1]
@@ -488,7 +488,7 @@ def sweep(
     if given is not None:
         if stop is not None or step is not None:
             raise TypeError("sweep() takes stop and step only with a start, not with values")
-        ends = {"start": given[0], "stop": given[-1], "step": 0.0}
+        ends: dict[str, Any] = {"start": given[0], "stop": given[-1], "step": 0.0}
     else:
         if stop is None or step is None:
             raise TypeError("sweep() needs start, stop and step, or the values as start")
@@ -513,41 +513,26 @@ def sweep(
     return _finish(SweepResult, raw, continuation=continuation, **options)
 
 
-def _grid(
-    kind: str,
-    x: object,
-    y: object,
-    lyapunov: object,
-    phase: object,
-    skip_periods: object,
-    periods: object,
-    integrator: object,
-    steps_per_period: object,
-    tolerance: object,
-    period_tolerance: object,
-    jobs: object,
-    shard: object,
-    fields: object,
-    decimal_separator: object,
-    progress: object,
-    field_values: Mapping[str, FieldValue],
-) -> GridResult:
-    """Maps and basins: the one function behind both."""
-    options = _section_options(phase, skip_periods, periods, period_tolerance)
-    k, n = _arguments.shard(shard)
-    x_axis, x_values = _arguments.grid_axis("x", x)
-    y_axis, y_values = _arguments.grid_axis("y", y)
+def _grid(kind: str, given: dict[str, Any]) -> GridResult:
+    """Maps and basins: the one function behind both, on the arguments
+    either was given (its locals)."""
+    g = given
+    options = _section_options(g["phase"], g["skip_periods"], g["periods"], g["period_tolerance"])
+    k, n = _arguments.shard(g["shard"])
+    x_axis, x_values = _arguments.grid_axis("x", g["x"])
+    y_axis, y_values = _arguments.grid_axis("y", g["y"])
+    lyapunov = g["lyapunov"]
     raw = _core.grid(
         kind=kind,
-        **_common(kind, field_values, fields, decimal_separator, progress),
-        **_integration(integrator, steps_per_period, tolerance),
+        **_common(kind, g["field_values"], g["fields"], g["decimal_separator"], g["progress"]),
+        **_integration(g["integrator"], g["steps_per_period"], g["tolerance"]),
         **options,
         x=x_axis,
         y=y_axis,
         x_values=x_values,
         y_values=y_values,
         lyapunov_periods=0 if lyapunov is None else _arguments.whole("lyapunov", lyapunov, 1),
-        jobs=_arguments.jobs(jobs),
+        jobs=_arguments.jobs(g["jobs"]),
         shard=k,
         shards=n,
     )
@@ -589,25 +574,7 @@ def map(  # noqa: A001 - the command's name
 
     {fields}
     """
-    return _grid(
-        "map",
-        x,
-        y,
-        lyapunov,
-        phase,
-        skip_periods,
-        periods,
-        integrator,
-        steps_per_period,
-        tolerance,
-        period_tolerance,
-        jobs,
-        shard,
-        fields,
-        decimal_separator,
-        progress,
-        field_values,
-    )
+    return _grid("map", locals())
 
 
 @_documented
@@ -643,25 +610,7 @@ def basin(
 
     {fields}
     """
-    return _grid(
-        "basin",
-        x,
-        y,
-        lyapunov,
-        phase,
-        skip_periods,
-        periods,
-        integrator,
-        steps_per_period,
-        tolerance,
-        period_tolerance,
-        jobs,
-        shard,
-        fields,
-        decimal_separator,
-        progress,
-        field_values,
-    )
+    return _grid("basin", locals())
 
 
 BASIN_X: tuple[str, float, float, int] = _results.axis(_DEFAULTS["basin_x"])
@@ -801,7 +750,7 @@ def branch(
 
     {fields}
     """
-    options = {
+    options: dict[str, Any] = {
         **_start(period, guess, skip_periods, periods, period_tolerance),
         **_steps(step, max_step, max_points),
         "along": _arguments.window("along", along),
@@ -861,7 +810,7 @@ def curve(
     """
     if not isinstance(kind, str):
         raise TypeError(f"kind must be 'doubling' or 'fold', not {type(kind).__name__}")
-    options = {
+    options: dict[str, Any] = {
         **_start(period, guess, skip_periods, periods, period_tolerance),
         **_steps(step, max_step, max_points),
         "along": _arguments.window("along", along),

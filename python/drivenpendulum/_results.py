@@ -321,7 +321,8 @@ def orbit(raw: Optional[dict[str, Any]]) -> Optional[Orbit]:
     """The orbit from what the compiled part returned."""
     if raw is None:
         return None
-    return Orbit(**{**raw, "multipliers": tuple(raw["multipliers"])})
+    values: dict[str, Any] = {**raw, "multipliers": tuple(raw["multipliers"])}
+    return Orbit(**values)
 
 
 Result = TypeVar("Result")
@@ -351,7 +352,8 @@ def attractors(
     """A basin's attractors as records, with the cells that end on each."""
     if raw is None:
         return None
-    counts = np.bincount(labels[labels >= 0], minlength=len(raw)) if len(raw) else []
+    given = np.asarray(labels, dtype=np.int64)
+    counts = np.bincount(given[given >= 0], minlength=len(raw))
     return np.array(
         [(label, *attractor, counts[label]) for label, attractor in enumerate(raw)],
         dtype=_ATTRACTOR,
@@ -361,7 +363,7 @@ def attractors(
 def make_result(cls: type[Result], raw: dict[str, Any], **extra: Any) -> Result:
     """The result from what the compiled part returned and the arguments
     it does not echo; fields by keyword, as the functions take them."""
-    values = {**raw, **extra, "parameters": _parameters(raw.get("parameters"))}
+    values: dict[str, Any] = {**raw, **extra, "parameters": _parameters(raw.get("parameters"))}
     if "field" in values:
         values["field"] = _OPTION_NAMES[values["field"]]
     for name in ("x", "y"):

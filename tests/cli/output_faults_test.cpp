@@ -529,25 +529,80 @@ TEST_F(OutputFaults, EarlySignalsLeaveNoTemporaryFile)
     }
 }
 
-// Ctrl+C in a map of one cell of three million periods ends the tool at
-// once, with nothing left behind, as in a plain run.
-TEST_F(OutputFaults, AnInterruptStopsALongCellAtOnce)
+// Ctrl+C in any command, on any integrator, while it computes something long:
+// inside a cell, a drive period of any length, a Newton step. Each checks
+// for it every few thousand steps, so the tool ends at once, with nothing
+// left behind. The bound is generous, for a loaded machine; the figure is
+// printed (a twentieth of a second or less here).
+struct LongWork {
+    std::string name;
+    std::vector<const char*> arguments;
+};
+
+class Interrupts : public OutputFaults, public testing::WithParamInterface<LongWork> {};
+
+TEST_P(Interrupts, StopTheToolAtOnceWhateverItComputes)
 {
+    QStringList arguments;
+    for (const char* argument : GetParam().arguments)
+        arguments << QString::fromUtf8(argument);
     QProcess process;
-    StartTool(process, {"map", "--x", "force-amplitude=1.5:1.5:1", "--y", "quality-factor=2:2:1", "--skip-periods", "0",
-                        "--periods", "3000000", "--csv", File("map.csv")});
+    StartTool(process, arguments << "--csv" << File("out.csv"));
     ASSERT_TRUE(process.waitForStarted());
-    QThread::msleep(1000);
-    ASSERT_EQ(process.state(), QProcess::Running);
+    QThread::msleep(700);
+    ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
     QElapsedTimer stopping;
     stopping.start();
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(60000));
-    RecordProperty("stop_milliseconds", static_cast<int>(stopping.elapsed()));
-    EXPECT_LT(stopping.elapsed(), 30000);
+    const qint64 milliseconds = stopping.elapsed();
+    RecordProperty("stop_milliseconds", static_cast<int>(milliseconds));
+    std::printf("%s stopped %lld ms after Ctrl+C\n", GetParam().name.c_str(), static_cast<long long>(milliseconds));
+    EXPECT_LT(milliseconds, 2000);
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(Entries(), QStringList());
 }
+
+// Work that would take minutes, on each integrator a command takes.
+std::vector<LongWork> LongWorks()
+{
+    std::vector<LongWork> works = {
+        {"run", {"--step-count", "2000000000", "--omitted-steps", "0"}},
+        // Newton and continuation on periods of millions of steps (rk4 only)
+        {"orbit_rk4", {"orbit", "--period", "1", "--guess", "0,0", "--steps-per-period", "20000000"}},
+        {"branch_rk4",
+         {"branch", "--period", "1", "--guess", "0,0", "--steps-per-period", "20000000", "--force-amplitude", "1.2",
+          "--along", "force-amplitude=1:1.5"}},
+        {"curve_rk4",
+         {"curve", "--period", "1", "--guess", "0,0", "--steps-per-period", "20000000", "--force-amplitude", "1.2",
+          "--along", "force-amplitude=1:1.5", "--across", "drive-frequency=0.6:0.7"}},
+        {"orbits_rk4", {"orbits", "--periods", "3000000", "--drive-frequency", "0.6666666666666667"}},
+    };
+    for (const char* integrator : {"exact", "rk4", "adaptive"}) {
+        const auto add = [&](const std::string& name, std::vector<const char*> arguments) {
+            arguments.insert(arguments.end(), {"--integrator", integrator});
+            works.push_back({name + "_" + integrator, std::move(arguments)});
+        };
+        add("section", {"section", "--periods", "3000000"});
+        // a drive period of 63,000 time units
+        add("section_slow_drive", {"section", "--drive-frequency", "0.0001", "--steps-per-period", "100000000",
+                                   "--skip-periods", "0", "--periods", "2"});
+        add("lyapunov", {"lyapunov", "--periods", "3000000"});
+        add("sweep", {"sweep", "--sweep", "force-amplitude=1.5:1.6:0.1", "--periods", "3000000"});
+        // one cell alone: the stop must come from inside it
+        add("map_one_cell", {"map", "--x", "force-amplitude=1.5:1.5:1", "--y", "quality-factor=2:2:1", "--skip-periods",
+                             "0", "--periods", "3000000", "--jobs", "1"});
+        add("map_50x50",
+            {"map", "--x", "force-amplitude=1:1.5:50", "--y", "quality-factor=1:2:50", "--periods", "100000"});
+        add("basin", {"basin", "--x", "start-theta=0:1:2", "--y", "start-omega=0:1:2", "--periods", "3000000"});
+        add("map_exponents", {"map", "--x", "force-amplitude=1.5:1.5:1", "--y", "quality-factor=2:2:1",
+                              "--skip-periods", "0", "--periods", "1", "--lyapunov", "3000000"});
+    }
+    return works;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, Interrupts, testing::ValuesIn(LongWorks()),
+                         [](const testing::TestParamInfo<LongWork>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace pendulum

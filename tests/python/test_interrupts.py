@@ -1,11 +1,13 @@
 """Ctrl+C and progress reach every computation while it computes: inside a
-cell of a map, a value of a sweep, a drive period of any length, on every
-integrator, not only between them.
+cell of a map, a value of a sweep, a drive period of any length, a Newton
+step of an orbit, on every integrator, not only between them; and progress
+comes at the start and with (total, total) at the end of every function.
 
 Each case starts work that would take minutes, sends SIGINT after a short
 while and measures how long the computation takes to stop. The bound
-asserted is generous, for a loaded machine; the figures go to the output
-(pytest -s shows them), and are a twentieth of a second or less here."""
+asserted, half a second, is generous, for a loaded machine; the figures go
+to the output (pytest -s shows them), and are a twentieth of a second or
+less here."""
 
 from __future__ import annotations
 
@@ -51,12 +53,57 @@ CALLS = {
         periods=1,
         lyapunov=LONG,
     ),
+    # many cells on every core, each of them a few seconds
+    "map of 50 x 50": lambda integrator: drivenpendulum.map(
+        ("force_amplitude", 1, 1.5, 50),
+        ("quality_factor", 1, 2, 50),
+        integrator=integrator,
+        periods=100_000,
+    ),
+    # a drive period of 63,000 time units: one crossing takes minutes
+    "section of a slow drive": lambda integrator: drivenpendulum.section(
+        integrator=integrator,
+        drive_frequency=1e-4,
+        steps_per_period=100_000_000,
+        skip_periods=0,
+        periods=2,
+    ),
+    # Newton and continuation on periods of millions of steps
+    "orbit": lambda integrator: drivenpendulum.orbit(
+        1, (0.0, 0.0), steps_per_period=20_000_000, skip_periods=0
+    ),
+    "branch": lambda integrator: drivenpendulum.branch(
+        ("force_amplitude", 1.0, 1.5),
+        period=1,
+        guess=(0.0, 0.0),
+        steps_per_period=20_000_000,
+        force_amplitude=1.2,
+    ),
+    "curve": lambda integrator: drivenpendulum.curve(
+        ("force_amplitude", 1.0, 1.5),
+        ("drive_frequency", 0.6, 0.7),
+        period=1,
+        guess=(0.0, 0.0),
+        steps_per_period=20_000_000,
+        force_amplitude=1.2,
+    ),
+    "unstable orbits": lambda integrator: drivenpendulum.unstable_orbits(
+        periods=LONG, drive_frequency="0.6666666666666667"
+    ),
 }
-# The run has one integrator, the window's.
+# The run has one integrator, the window's; the orbits one, rk4, which
+# gives them the smooth section map they need.
+ONE_INTEGRATOR = {
+    "run": "exact",
+    "orbit": "rk4",
+    "branch": "rk4",
+    "curve": "rk4",
+    "unstable orbits": "rk4",
+}
 CASES = [
     (name, integrator)
     for name in CALLS
-    for integrator in (INTEGRATORS if name != "run" else ("exact",))
+    for integrator in ((ONE_INTEGRATOR[name],) if name in ONE_INTEGRATOR else INTEGRATORS)
 ]
 FIGURES: dict[str, float] = {}
 
@@ -82,7 +129,48 @@ def test_ctrl_c_stops_a_long_computation_from_inside(name, integrator):
     figure = stopped - signalled[0]
     FIGURES[f"{name}, {integrator}"] = figure
     print(f"\n{name} ({integrator}) stopped {figure * 1000:.0f} ms after Ctrl+C")
-    assert figure < 5
+    assert figure < 0.5
+
+
+# Every function, briefly: the progress it reports, from the start to the end.
+BRIEF = {
+    "run": lambda progress: drivenpendulum.run(step_count=1000, progress=progress),
+    "section": lambda progress: drivenpendulum.section(periods=20, progress=progress),
+    "lyapunov": lambda progress: drivenpendulum.lyapunov(periods=2000, progress=progress),
+    "sweep": lambda progress: drivenpendulum.sweep(
+        "force_amplitude", 1.0, 1.5, 0.1, periods=5, progress=progress
+    ),
+    "map": lambda progress: drivenpendulum.map(
+        ("force_amplitude", 1, 1.5, 3), ("quality_factor", 1, 2, 3), periods=5, progress=progress
+    ),
+    "basin": lambda progress: drivenpendulum.basin(
+        ("start_theta", -1, 1, 3), ("start_omega", -1, 1, 3), periods=5, progress=progress
+    ),
+    "orbit": lambda progress: drivenpendulum.orbit(force_amplitude=1.35, progress=progress),
+    "branch": lambda progress: drivenpendulum.branch(
+        ("force_amplitude", 1.3, 1.4), force_amplitude=1.35, progress=progress
+    ),
+    "curve": lambda progress: drivenpendulum.curve(
+        ("force_amplitude", 1.0, 1.6),
+        ("drive_frequency", 0.5, 0.75),
+        force_amplitude="1.35",
+        progress=progress,
+    ),
+    "unstable_orbits": lambda progress: drivenpendulum.unstable_orbits(
+        max_period=1, seeds=5, periods=200, progress=progress
+    ),
+}
+
+
+@pytest.mark.parametrize("call", BRIEF.values(), ids=BRIEF.keys())
+def test_progress_starts_at_the_start_and_reaches_its_total(call):
+    calls = []
+    call(lambda done, total: calls.append((done, total)))
+    assert len(calls) >= 2, calls
+    first, last = calls[0], calls[-1]
+    assert first[0] == 0 and first[1] > 0
+    assert last[0] == last[1] > 0
+    assert all(0 <= done <= total for done, total in calls)
 
 
 def test_progress_comes_while_a_single_long_cell_computes():
@@ -109,8 +197,10 @@ def test_progress_comes_while_a_single_long_cell_computes():
             progress=progress,
         )
     assert [(done, total) for _, done, total in calls] == [(0, 1)] * 3
-    # four a second at the most
-    assert all(later - earlier >= 0.2 for (earlier, _, _), (later, _, _) in zip(calls, calls[1:]))
+    # at the start, then four a second at the most
+    assert all(
+        later - earlier >= 0.2 for (earlier, _, _), (later, _, _) in zip(calls[1:], calls[2:])
+    )
     assert calls[-1][0] - start < 30
 
 
