@@ -334,7 +334,7 @@ def run(
 
     Returns a :class:`RunResult`: the final state (``theta``, ``omega``,
     ``drive_phase``), ``plot_interval``, the counts, the read-outs and the
-    sampled steps as a record array ``samples`` (``step``, ``x``, ``y``,
+    sampled steps as a structured array ``samples`` (``step``, ``x``, ``y``,
     ``progress``, ``omega``, ``theta``): bit for bit what
     ``pendulum-plot --csv`` and its JSON line hold for the same texts.
     ``keep_samples=False`` keeps none, for runs with too many to hold.
@@ -372,7 +372,7 @@ def section(
     point per drive period where the drive phase reaches ``phase``
     (radians) modulo 2 pi.
 
-    Returns a :class:`SectionResult` with the points as a record array
+    Returns a :class:`SectionResult` with the points as a structured array
     (``period``, ``theta``, ``omega``, ``unwrapped_theta``) and the period
     detected in them: the smallest p up to 64 for which every point repeats
     p periods later within ``period_tolerance``, 0 for none.
