@@ -46,7 +46,17 @@ class CMakeBuild(build_ext):
         subprocess.run(configure, check=True)
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(os.cpu_count() or 1))
         subprocess.run(
-            ["cmake", "--build", str(build), "--target", "pendulum_python", "-j", jobs], check=True
+            [
+                "cmake",
+                "--build",
+                str(build),
+                "--target",
+                "pendulum_python",
+                "pendulum_python_stub",
+                "-j",
+                jobs,
+            ],
+            check=True,
         )
         package = build / "python" / "drivenpendulum"
         built = next(package.glob("_core*.so"))
