@@ -29,6 +29,8 @@ const char* KindName(ShapeKind kind)
         return "clip";
     case ShapeKind::kUnclip:
         return "unclip";
+    case ShapeKind::kDots:
+        return "dots";
     }
     return "";
 }

@@ -129,6 +129,13 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing)
         case ShapeKind::kUnclip:
             painter.restore();
             break;
+        case ShapeKind::kDots: {
+            const double side = shape.lineWidth;
+            const QColor color = ToQColor(shape.color);
+            for (const DrawPoint& point : shape.points)
+                painter.fillRect(QRectF(point.x - side / 2, point.y - side / 2, side, side), color);
+            break;
+        }
         }
     }
     painter.restore();

@@ -97,6 +97,11 @@ const PendulumCompanion = (() => {
             case "unclip":
                 context.restore();
                 break;
+            case "dots":
+                for (let i = 0; i + 1 < p.length; i += 2)
+                    context.fillRect(p[i] - shape.lineWidth / 2, p[i + 1] - shape.lineWidth / 2, shape.lineWidth,
+                                     shape.lineWidth);
+                break;
             }
         }
         context.restore();

@@ -33,6 +33,7 @@ enum class ShapeKind : std::uint8_t {
     kText,        // one line of text placed at points[0] by its anchor
     kClip,        // what follows shows only inside points[0]..points[1], until kUnclip
     kUnclip,
+    kDots,  // a square of lineWidth pixels centred on each point: clouds of many points
 };
 
 // The corner of a text's box that lies at its point.

@@ -1,0 +1,310 @@
+#include "pendulum/app/explorer_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <utility>
+
+#include "pendulum/plot/colors.h"
+#include "pendulum/sim/run_fields.h"
+
+namespace pendulum {
+namespace {
+
+// Back and forward remember so many ranges.
+constexpr std::size_t kHistory = 64;
+// A range narrower than this share of its values' size is refused: the
+// doubles would no longer tell its columns apart.
+constexpr double kNarrowest = 1e-12;
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+Shape Text(std::string text, DrawPoint at, TextAnchor anchor, Rgb color, double pixels = 12)
+{
+    Shape shape;
+    shape.kind = ShapeKind::kText;
+    shape.color = color;
+    shape.points = {at};
+    shape.text = std::move(text);
+    shape.anchor = anchor;
+    shape.fontPixels = pixels;
+    return shape;
+}
+
+Shape Rect(ShapeKind kind, DrawPoint topLeft, DrawPoint bottomRight, Rgb color)
+{
+    Shape shape;
+    shape.kind = kind;
+    shape.color = color;
+    shape.points = {topLeft, bottomRight};
+    return shape;
+}
+
+Shape Line(DrawPoint from, DrawPoint to, Rgb color, bool dashed = false)
+{
+    Shape shape;
+    shape.kind = ShapeKind::kPolyline;
+    shape.color = color;
+    shape.dashed = dashed;
+    shape.points = {from, to};
+    return shape;
+}
+
+bool Usable(const ExplorerRange& range)
+{
+    const auto wide = [](double low, double high) {
+        const double size = std::max(std::fabs(low), std::fabs(high));
+        return std::isfinite(low) && std::isfinite(high) && high - low > kNarrowest * std::max(size, 1e-300);
+    };
+    return wide(range.xMin, range.xMax) && wide(range.yMin, range.yMax);
+}
+
+}  // namespace
+
+std::vector<double> NiceTicks(double low, double high, int wanted)
+{
+    std::vector<double> ticks;
+    if (!(high > low) || wanted < 1 || !std::isfinite(high - low))
+        return ticks;
+    const double rough = (high - low) / wanted;
+    const int exponent = static_cast<int>(std::floor(std::log10(rough)));
+    double factor = 10;
+    for (const double nice : {1.0, 2.0, 5.0}) {
+        if (nice * std::pow(10, exponent) >= rough) {
+            factor = nice;
+            break;
+        }
+    }
+    // Each tick a whole multiple of the step, by one rounding: k * factor
+    // over a power of ten, so that 1.1 is the double nearest 1.1.
+    const double scale = std::pow(10, std::abs(exponent));
+    const auto tickOf = [&](double k) { return exponent < 0 ? k * factor / scale : k * factor * scale; };
+    const double step = tickOf(1);
+    for (double k = std::ceil(low / step - 1e-9); tickOf(k) <= high + step * 1e-9 && ticks.size() < 1000; ++k)
+        ticks.push_back(tickOf(k) == 0 ? 0 : tickOf(k));
+    return ticks;
+}
+
+ExplorerModel::ExplorerModel(Kind kind, const RunParameters& parameters, int field, ExplorerAxis axis,
+                             const ExplorerRange& range)
+    : kind_(kind)
+    , parameters_(parameters)
+    , field_(field)
+    , axis_(axis)
+    , range_(range)
+{}
+
+ExplorerModel ExplorerModel::Diagram(const RunParameters& parameters, int field, ExplorerAxis axis,
+                                     const ExplorerRange& range)
+{
+    return {Kind::kDiagram, parameters, field, axis, range};
+}
+
+ExplorerModel ExplorerModel::Section(const RunParameters& parameters, const ExplorerRange& range)
+{
+    return {Kind::kSection, parameters, *FieldNamed("start-theta"), ExplorerAxis::kOmega, range};
+}
+
+std::optional<ExplorerPass> ExplorerModel::NextPass() const
+{
+    const auto& levels = kind_ == Kind::kDiagram ? kDiagramLevels : kSectionLevels;
+    const int level = shownLevel_ + 1;
+    if (level >= static_cast<int>(levels.size()))
+        return std::nullopt;
+    const ExplorerLevel& wanted = levels[static_cast<std::size_t>(level)];
+    ExplorerPass pass;
+    pass.generation = generation_;
+    pass.level = level;
+    pass.field = field_;
+    pass.skipPeriods = wanted.skipPeriods;
+    pass.periods = wanted.periods;
+    pass.parameters = parameters_;
+    if (kind_ == Kind::kDiagram) {
+        pass.first = range_.xMin;
+        pass.count = wanted.values;
+        pass.step = (range_.xMax - range_.xMin) / static_cast<double>(wanted.values - 1);
+    } else {
+        pass.first = parameters_.*kRunFields[static_cast<std::size_t>(field_)].real;
+    }
+    return pass;
+}
+
+bool ExplorerModel::Accept(const ExplorerPass& pass, std::vector<ExplorerPoint> points)
+{
+    if (pass.generation != generation_ || pass.level <= shownLevel_)
+        return false;
+    shownLevel_ = pass.level;
+    points_ = std::move(points);
+    return true;
+}
+
+void ExplorerModel::SetRange(const ExplorerRange& range, bool remember)
+{
+    if (!Usable(range) || range == range_)
+        return;
+    if (remember) {
+        back_.push_back(range_);
+        if (back_.size() > kHistory)
+            back_.erase(back_.begin());
+        forward_.clear();
+    }
+    range_ = range;
+    // The section's points stay what they are; the diagram's values change.
+    if (kind_ == Kind::kDiagram) {
+        ++generation_;
+        shownLevel_ = -1;
+    }
+}
+
+double ExplorerModel::XAt(double px, double width) const
+{
+    const double share = (px - kLeft) / std::max(width - kLeft - kRight, 1.0);
+    return range_.xMin + share * (range_.xMax - range_.xMin);
+}
+
+double ExplorerModel::YAt(double py, double height) const
+{
+    const double share = (height - kBottom - py) / std::max(height - kTop - kBottom, 1.0);
+    return range_.yMin + share * (range_.yMax - range_.yMin);
+}
+
+void ExplorerModel::ZoomTo(DrawPoint corner, DrawPoint opposite, double width, double height)
+{
+    // A click is no rectangle.
+    if (std::fabs(corner.x - opposite.x) < 4 || std::fabs(corner.y - opposite.y) < 4)
+        return;
+    const double x1 = XAt(corner.x, width);
+    const double x2 = XAt(opposite.x, width);
+    const double y1 = YAt(corner.y, height);
+    const double y2 = YAt(opposite.y, height);
+    SetRange({std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2)}, true);
+}
+
+void ExplorerModel::ZoomAbout(DrawPoint at, double factor, double width, double height)
+{
+    if (!(factor > 0))
+        return;
+    const double x = XAt(at.x, width);
+    const double y = YAt(at.y, height);
+    SetRange({x + (range_.xMin - x) * factor, x + (range_.xMax - x) * factor, y + (range_.yMin - y) * factor,
+              y + (range_.yMax - y) * factor},
+             true);
+}
+
+void ExplorerModel::Pan(double dx, double dy, double width, double height)
+{
+    const double shiftX = dx / std::max(width - kLeft - kRight, 1.0) * (range_.xMax - range_.xMin);
+    const double shiftY = dy / std::max(height - kTop - kBottom, 1.0) * (range_.yMax - range_.yMin);
+    SetRange({range_.xMin - shiftX, range_.xMax - shiftX, range_.yMin + shiftY, range_.yMax + shiftY}, true);
+}
+
+void ExplorerModel::Back()
+{
+    if (back_.empty())
+        return;
+    forward_.push_back(range_);
+    const ExplorerRange previous = back_.back();
+    back_.pop_back();
+    SetRange(previous, false);
+}
+
+void ExplorerModel::Forward()
+{
+    if (forward_.empty())
+        return;
+    back_.push_back(range_);
+    const ExplorerRange next = forward_.back();
+    forward_.pop_back();
+    SetRange(next, false);
+}
+
+std::string ExplorerModel::Title() const
+{
+    const auto& levels = kind_ == Kind::kDiagram ? kDiagramLevels : kSectionLevels;
+    const ExplorerLevel* level = shownLevel_ >= 0 ? &levels[static_cast<std::size_t>(shownLevel_)] : nullptr;
+    std::string title;
+    if (kind_ == Kind::kDiagram) {
+        title = std::string(kRunFields[static_cast<std::size_t>(field_)].description) + " against the section's " +
+                (axis_ == ExplorerAxis::kTheta ? "theta" : "omega");
+        if (level)
+            title += ", " + std::to_string(level->values) + " values, " + std::to_string(level->skipPeriods) + " + " +
+                     std::to_string(level->periods) + " periods";
+    } else {
+        title = "Section at force amplitude " + Number(parameters_.forceAmplitude) + ", drive frequency " +
+                Number(parameters_.driveFrequency);
+        if (level)
+            title += ", " + std::to_string(level->periods) + " periods";
+    }
+    if (!level)
+        title += ", computing...";
+    return title;
+}
+
+Drawing ExplorerModel::Draw(double width, double height, std::optional<DrawPoint> pointer,
+                            std::optional<std::array<DrawPoint, 2>> dragging) const
+{
+    Drawing drawing;
+    const double left = kLeft;
+    const double right = std::max(width - kRight, left + 1);
+    const double top = kTop;
+    const double bottom = std::max(height - kBottom, top + 1);
+    const auto px = [&](double x) { return left + (x - range_.xMin) / (range_.xMax - range_.xMin) * (right - left); };
+    const auto py = [&](double y) { return bottom - (y - range_.yMin) / (range_.yMax - range_.yMin) * (bottom - top); };
+
+    drawing.push_back(Rect(ShapeKind::kFillRect, {0, 0}, {width, height}, kFigureBackdrop));
+    drawing.push_back(Rect(ShapeKind::kFillRect, {left, top}, {right, bottom}, kWhite));
+    // Ticks and their labels, following the range.
+    for (const double tick : NiceTicks(range_.xMin, range_.xMax, std::max(2, static_cast<int>((right - left) / 90)))) {
+        drawing.push_back(Line({px(tick), bottom}, {px(tick), bottom + 5}, kAxisColor));
+        drawing.push_back(Text(Number(tick), {px(tick) - 16, bottom + 7}, TextAnchor::kTopLeft, kFigureInk, 11));
+    }
+    for (const double tick : NiceTicks(range_.yMin, range_.yMax, std::max(2, static_cast<int>((bottom - top) / 50)))) {
+        drawing.push_back(Line({left - 5, py(tick)}, {left, py(tick)}, kAxisColor));
+        drawing.push_back(Text(Number(tick), {left - 7, py(tick) + 6}, TextAnchor::kBottomRight, kFigureInk, 11));
+    }
+    // The points, clipped to the frame.
+    drawing.push_back(Rect(ShapeKind::kClip, {left, top}, {right, bottom}, kWhite));
+    Shape dots;
+    dots.kind = ShapeKind::kDots;
+    dots.color = kFigureInk;
+    dots.lineWidth = points_.size() > 20000 ? 1 : 1.5;
+    dots.points.reserve(points_.size());
+    for (const ExplorerPoint& point : points_) {
+        const double x = px(point.x);
+        const double y = py(point.y);
+        if (x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 1)
+            dots.points.push_back({x, y});
+    }
+    drawing.push_back(std::move(dots));
+    if (dragging) {
+        const auto& [a, b] = *dragging;
+        Shape box = Rect(ShapeKind::kStrokeRect, {std::min(a.x, b.x), std::min(a.y, b.y)},
+                         {std::max(a.x, b.x), std::max(a.y, b.y)}, kDriveColor);
+        box.dashed = true;
+        drawing.push_back(std::move(box));
+    }
+    if (pointer && pointer->x >= left && pointer->x <= right)
+        drawing.push_back(Line({pointer->x, top}, {pointer->x, bottom}, kCurveColor, true));
+    drawing.push_back(Rect(ShapeKind::kUnclip, {0, 0}, {0, 0}, kWhite));
+    drawing.push_back(Rect(ShapeKind::kStrokeRect, {left, top}, {right, bottom}, kAxisColor));
+    // The axes' names, the title, and the pointer's value.
+    const std::string across = kind_ == Kind::kDiagram
+                                   ? std::string(kRunFields[static_cast<std::size_t>(field_)].description)
+                                   : std::string("theta");
+    const std::string up = kind_ == Kind::kDiagram && axis_ == ExplorerAxis::kTheta ? "theta" : "omega";
+    drawing.push_back(Text(across, {right, height - 4}, TextAnchor::kBottomRight, kFigureInk));
+    drawing.push_back(Text(up, {4, top - 4}, TextAnchor::kBottomLeft, kFigureInk));
+    drawing.push_back(Text(Title(), {left, 4}, TextAnchor::kTopLeft, kFigureInk));
+    if (pointer && pointer->x >= left && pointer->x <= right)
+        drawing.push_back(Text(across + " = " + Number(XAt(pointer->x, width)), {right, top + 2}, TextAnchor::kTopRight,
+                               kCurveColor));
+    return drawing;
+}
+
+}  // namespace pendulum

@@ -1,0 +1,154 @@
+#pragma once
+
+// The "Explore" view's model, which the window and the page only draw: an
+// orbit diagram (a parameter across, the Poincare section's theta or omega
+// up), zoomed and panned by pointing, that is computed coarse at once and
+// refined while the user looks; and the section of one picked value, its
+// points filling in. Each change of range is a new generation: the passes
+// of an older one are dropped when they come back, and are best stopped.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pendulum/app/drawing.h"
+#include "pendulum/sim/run_parameters.h"
+
+namespace pendulum {
+
+// What the picture shows of the section: theta (wrapped) or omega.
+enum class ExplorerAxis : std::uint8_t { kTheta, kOmega };
+
+struct ExplorerRange {
+    double xMin = 0;
+    double xMax = 1;
+    double yMin = 0;
+    double yMax = 1;
+
+    friend bool operator==(const ExplorerRange&, const ExplorerRange&) = default;
+};
+
+// One refinement of a picture: so many parameter values (the diagram) and
+// so many drive periods left out and recorded at each.
+struct ExplorerLevel {
+    std::int64_t values = 0;
+    std::int64_t skipPeriods = 0;
+    std::int64_t periods = 0;
+};
+
+// One pass to compute: a sweep of `field` from `first` by `step`, `count`
+// values (the section: one value, the base parameters'), at a level.
+struct ExplorerPass {
+    std::uint64_t generation = 0;
+    int level = 0;
+    int field = 0;
+    double first = 0;
+    double step = 0;
+    std::int64_t count = 1;
+    std::int64_t skipPeriods = 0;
+    std::int64_t periods = 0;
+    RunParameters parameters;  // the fields' values for the rest
+};
+
+struct ExplorerPoint {
+    double x = 0;  // the parameter (the diagram) or theta (the section)
+    double y = 0;
+};
+
+class ExplorerModel {
+public:
+    enum class Kind : std::uint8_t { kDiagram, kSection };
+
+    // The diagram refines through these; the section through the second list
+    // (its values are always one).
+    static constexpr std::array<ExplorerLevel, 4> kDiagramLevels{{
+        {120, 60, 16},
+        {300, 120, 32},
+        {500, 200, 50},
+        {1000, 300, 80},
+    }};
+    static constexpr std::array<ExplorerLevel, 4> kSectionLevels{{
+        {1, 100, 500},
+        {1, 100, 2000},
+        {1, 100, 8000},
+        {1, 100, 30000},
+    }};
+    // The picture's margins in pixels: room for the ticks' labels and the title.
+    static constexpr double kLeft = 64;
+    static constexpr double kRight = 12;
+    static constexpr double kTop = 26;
+    static constexpr double kBottom = 42;
+
+    // A diagram of `field` (a real field) over the range; a section of the
+    // parameters' attractor over a turn of theta and omega in the range.
+    static ExplorerModel Diagram(const RunParameters& parameters, int field, ExplorerAxis axis,
+                                 const ExplorerRange& range);
+    static ExplorerModel Section(const RunParameters& parameters, const ExplorerRange& range);
+
+    Kind GetKind() const { return kind_; }
+    int Field() const { return field_; }
+    ExplorerAxis Axis() const { return axis_; }
+    const ExplorerRange& Range() const { return range_; }
+    const RunParameters& Parameters() const { return parameters_; }
+    std::uint64_t Generation() const { return generation_; }
+    // The finest level whose points are shown; -1 before the first.
+    int ShownLevel() const { return shownLevel_; }
+    const std::vector<ExplorerPoint>& Points() const { return points_; }
+
+    // The next pass to compute at this generation, none once the finest
+    // level is shown (or asked for: one pass at a time).
+    std::optional<ExplorerPass> NextPass() const;
+    // A pass's points: shown if the pass is of this generation and finer
+    // than what is shown; false when they came too late.
+    bool Accept(const ExplorerPass& pass, std::vector<ExplorerPoint> points);
+
+    // Pointing, in pixels of a picture of width x height: a new range (and
+    // a new generation for the diagram, whose values change with it).
+    void ZoomTo(DrawPoint corner, DrawPoint opposite, double width, double height);
+    void ZoomAbout(DrawPoint at, double factor, double width, double height);
+    void Pan(double dx, double dy, double width, double height);
+    bool CanGoBack() const { return back_.size() > 0; }
+    bool CanGoForward() const { return forward_.size() > 0; }
+    void Back();
+    void Forward();
+
+    // The parameter (the diagram) or theta (the section) at a pixel column.
+    double XAt(double px, double width) const;
+    double YAt(double py, double height) const;
+
+    // The picture: the frame, ticks that follow the range, the points, the
+    // title; the pointer's value and a zoom rectangle being dragged, if any.
+    Drawing Draw(double width, double height, std::optional<DrawPoint> pointer = std::nullopt,
+                 std::optional<std::array<DrawPoint, 2>> dragging = std::nullopt) const;
+    // What the title says was computed.
+    std::string Title() const;
+
+private:
+    ExplorerModel(Kind kind, const RunParameters& parameters, int field, ExplorerAxis axis, const ExplorerRange& range);
+    void SetRange(const ExplorerRange& range, bool remember);
+
+    Kind kind_;
+    RunParameters parameters_;
+    int field_;
+    ExplorerAxis axis_;
+    ExplorerRange range_;
+    std::uint64_t generation_ = 1;
+    int shownLevel_ = -1;
+    std::vector<ExplorerPoint> points_;
+    std::vector<ExplorerRange> back_;
+    std::vector<ExplorerRange> forward_;
+};
+
+// Values at "nice" steps (1, 2 or 5 times a power of ten) within [low, high],
+// about `wanted` of them, for an axis's ticks.
+std::vector<double> NiceTicks(double low, double high, int wanted);
+
+// A pass computed with the study library's sweep, rk4 at its default steps
+// per period, on up to `jobs` threads; control (may be null) stops it.
+class StudyControl;
+std::vector<ExplorerPoint> ComputeExplorerPass(const ExplorerPass& pass, ExplorerAxis axis, int jobs,
+                                               StudyControl* control);
+
+}  // namespace pendulum
