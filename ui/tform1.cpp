@@ -17,7 +17,9 @@
 #include "pendulum/qt/plot_area_image.h"
 #include "pendulum/qt/to_qt.h"
 #include "pendulum/sim/pendulum_stepper.h"
+#include "pendulum/study/study_request.h"
 #include "pendulum/ui/companionview.h"
+#include "pendulum/ui/explorerview.h"
 #include "pendulum/ui/readoutedit.h"
 #include "pendulum/ui/surfacelabel.h"
 #include "pendulum/ui/surfaceshape.h"
@@ -93,6 +95,29 @@ void TForm1::ShowCompanion()
     companion_->show();
     companion_->raise();
     companion_->activateWindow();
+}
+
+void TForm1::ShowExplorer()
+{
+    if (!explorer_) {
+        RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
+        try {
+            parameters = ReadRunParameters(ReadFieldTexts(), DecimalSeparator());
+        } catch (const RunError&) {
+            // The defaults stand in for fields that do not read.
+        }
+        explorer_ = std::make_unique<ExplorerView>(parameters, [this](int field, double value) {
+            // As the window's own texts are written: with its separator.
+            std::string text = ShortestText(value);
+            const std::size_t point = text.find('.');
+            if (point != std::string::npos)
+                text.replace(point, 1, DecimalSeparator());
+            fieldsInReadingOrder_[static_cast<std::size_t>(field)]->setText(QString::fromStdString(text));
+        });
+    }
+    explorer_->show();
+    explorer_->raise();
+    explorer_->activateWindow();
 }
 
 bool TForm1::CompanionShown() const { return companion_ && companion_->isVisible(); }

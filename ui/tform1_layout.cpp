@@ -10,6 +10,7 @@
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/ui/application.h"
 #include "pendulum/ui/companionview.h"
+#include "pendulum/ui/explorerview.h"
 #include "pendulum/ui/readoutedit.h"
 #include "pendulum/ui/surfacelabel.h"
 #include "pendulum/ui/surfaceshape.h"
@@ -77,6 +78,7 @@ void TForm1::CreateControls()
     new QShortcut(QKeySequence::Save, this, this, Guarded(this, &TForm1::ChooseAndSavePlot));
     new QShortcut(QKeySequence::Copy, this, this, &TForm1::CopyPlot);
     new QShortcut(CompanionView::Shortcut(), this, this, &TForm1::ShowCompanion);
+    new QShortcut(ExplorerView::Shortcut(), this, this, &TForm1::ShowExplorer);
     for (QLineEdit* edit : fieldsInReadingOrder_)
         edit->installEventFilter(this);
 }

@@ -14,6 +14,7 @@
 #include "pendulum/run/csv_rows.h"
 #include "pendulum/ui/application.h"
 #include "pendulum/ui/companionview.h"
+#include "pendulum/ui/explorerview.h"
 #include "pendulum/ui/surfaceshape.h"
 #include "pendulum/ui/tform1.h"
 
@@ -112,6 +113,9 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     QAction* companion = menu.addAction(QStringLiteral("Pendulum"), this, &TForm1::ShowCompanion);
     companion->setShortcut(CompanionView::Shortcut());
     companion->setShortcutVisibleInContextMenu(true);
+    QAction* explore = menu.addAction(QStringLiteral("Explore"), this, &TForm1::ShowExplorer);
+    explore->setShortcut(ExplorerView::Shortcut());
+    explore->setShortcutVisibleInContextMenu(true);
     menu.exec(event->globalPos());
 }
 

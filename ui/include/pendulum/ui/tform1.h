@@ -26,6 +26,7 @@ class QProgressBar;
 namespace pendulum {
 
 class CompanionView;
+class ExplorerView;
 class ReadoutEdit;
 class SurfaceShape;
 
@@ -82,6 +83,11 @@ public:
     // area's context menu and Ctrl+Shift+P), made on first use.
     void ShowCompanion();
     CompanionView* Companion() const { return companion_.get(); }
+    // Opens "Explore": the orbit diagram and a value's section, on the
+    // fields' parameters (the defaults' where they do not read); a click in
+    // it puts the value into its field.
+    void ShowExplorer();
+    ExplorerView* Explorer() const { return explorer_.get(); }
     // The companion's model, which follows every run whether the view is open
     // or not.
     const CompanionModel& CompanionOfRuns() const { return companionModel_; }
@@ -149,6 +155,7 @@ private:
     // it is shown.
     CompanionModel companionModel_{" in the main window"};
     std::unique_ptr<CompanionView> companion_;
+    std::unique_ptr<ExplorerView> explorer_;
     bool CompanionShown() const;
 
     RasterCanvas raster_;

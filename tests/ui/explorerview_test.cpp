@@ -1,0 +1,193 @@
+// "Explore" in the real window, under the offscreen platform: it opens from
+// the plotting area's menu and by its shortcut, its diagram appears and
+// refines, a rectangle zooms into new values that are computed again, back
+// returns, a click puts the value into the field and shows its section.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+
+#include "pendulum/app/explorer_model.h"
+#include "pendulum/sim/run_fields.h"
+#include "pendulum/ui/application.h"
+#include "pendulum/ui/explorerview.h"
+#include "pendulum/ui/tform1.h"
+
+namespace pendulum {
+
+class ExplorerViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form_;
+
+    ExplorerView* Explorer() const { return form_->Explorer(); }
+
+    // Waits until the panel shows a pass at least this fine.
+    static bool WaitForLevel(const ExplorerPanel* panel, int level)
+    {
+        return QTest::qWaitFor([&] { return panel->Model().ShownLevel() >= level; }, 60000);
+    }
+
+    // The pixel of a value inside the panel's frame.
+    static QPoint At(const ExplorerPanel* panel, double x, double y)
+    {
+        const ExplorerRange& r = panel->Model().Range();
+        const double width = panel->width();
+        const double height = panel->height();
+        return QPointF(ExplorerModel::kLeft +
+                           (x - r.xMin) / (r.xMax - r.xMin) * (width - ExplorerModel::kLeft - ExplorerModel::kRight),
+                       height - ExplorerModel::kBottom -
+                           (y - r.yMin) / (r.yMax - r.yMin) * (height - ExplorerModel::kTop - ExplorerModel::kBottom))
+            .toPoint();
+    }
+
+    // Opens the plotting area's context menu and triggers its "Explore",
+    // returning the shortcut the menu shows beside it.
+    QString OpenFromContextMenu()
+    {
+        QString shortcut;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) {
+                    if (action->text() == QStringLiteral("Explore")) {
+                        shortcut = action->shortcut().toString();
+                        menu->close();
+                        action->trigger();
+                        return;
+                    }
+                }
+                menu->close();
+            }
+        });
+        poll.start(10);
+        const QPoint inPlot(400, 300);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, inPlot, form_->mapToGlobal(inPlot));
+        QCoreApplication::sendEvent(form_.get(), &event);
+        return shortcut;
+    }
+
+private slots:
+    void init()
+    {
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+
+    void cleanup() { form_.reset(); }
+
+    void opensFromTheMenuAndTheShortcut()
+    {
+        QCOMPARE(OpenFromContextMenu(), QStringLiteral("Ctrl+Shift+E"));
+        QVERIFY(Explorer() && Explorer()->isVisible());
+        Explorer()->close();
+        QTest::keyClick(form_.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(Explorer()->isVisible());
+    }
+
+    void theDiagramAppearsCoarseThenRefines()
+    {
+        QElapsedTimer opened;
+        opened.start();
+        form_->ShowExplorer();
+        ExplorerPanel* diagram = Explorer()->Diagram();
+        QVERIFY(WaitForLevel(diagram, 0));
+        std::printf("first diagram after %lld ms\n", static_cast<long long>(opened.elapsed()));
+        QVERIFY(WaitForLevel(diagram, 2));
+        QCOMPARE(diagram->Model().Points().size(), static_cast<std::size_t>(ExplorerModel::kDiagramLevels[2].values *
+                                                                            ExplorerModel::kDiagramLevels[2].periods));
+        // The picture holds the points and says what they are.
+        bool titled = false;
+        for (const Shape& shape : diagram->Shown())
+            titled = titled || shape.text.starts_with("force amplitude against the section's omega, 500 values");
+        QVERIFY(titled);
+    }
+
+    void aRectangleZoomsIntoNewValuesAndBackReturns()
+    {
+        form_->ShowExplorer();
+        ExplorerView* explorer = Explorer();
+        QVERIFY(QTest::qWaitForWindowExposed(explorer));
+        ExplorerPanel* diagram = explorer->Diagram();
+        QVERIFY(WaitForLevel(diagram, 0));
+        const ExplorerRange before = diagram->Model().Range();
+        const std::uint64_t generation = diagram->Model().Generation();
+        const QPoint from = At(diagram, 1.3, -1);
+        const QPoint to = At(diagram, 1.4, 2);
+        QTest::mousePress(diagram, Qt::LeftButton, {}, from);
+        QTest::mouseMove(diagram, (from + to) / 2);
+        QTest::mouseMove(diagram, to);
+        QTest::mouseRelease(diagram, Qt::LeftButton, {}, to);
+        const ExplorerRange zoomed = diagram->Model().Range();
+        QVERIFY(std::fabs(zoomed.xMin - 1.3) < 0.01 && std::fabs(zoomed.xMax - 1.4) < 0.01);
+        QVERIFY(diagram->Model().Generation() > generation);
+        // Computed again for its own values, from the coarsest level.
+        QVERIFY(WaitForLevel(diagram, 0));
+        const auto& points = diagram->Model().Points();
+        QVERIFY(!points.empty());
+        QVERIFY(points.front().x == zoomed.xMin);
+        auto* back = explorer->findChild<QPushButton*>();
+        QVERIFY(back && back->text() == QStringLiteral("Back") && back->isEnabled());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(diagram->Model().Range(), before);
+        QVERIFY(WaitForLevel(diagram, 0));
+        QVERIFY(diagram->Model().Points().front().x == before.xMin);
+    }
+
+    void aClickFillsTheFieldAndShowsTheSection()
+    {
+        form_->ShowExplorer();
+        ExplorerView* explorer = Explorer();
+        QVERIFY(QTest::qWaitForWindowExposed(explorer));
+        ExplorerPanel* diagram = explorer->Diagram();
+        QVERIFY(WaitForLevel(diagram, 0));
+        const QPoint at = At(diagram, 1.35, 0);
+        QTest::mouseClick(diagram, Qt::LeftButton, {}, at);
+        auto* field = form_->findChild<QLineEdit*>(QStringLiteral("Edit10"));  // force amplitude
+        const double value = field->text().toDouble();
+        QVERIFY2(std::fabs(value - 1.35) < 0.01, qPrintable(field->text()));
+        QCOMPARE(value, diagram->Model().XAt(at.x(), diagram->width()));
+        ExplorerPanel* section = explorer->Section();
+        QVERIFY(WaitForLevel(section, 0));
+        QCOMPARE(section->Model().Parameters().forceAmplitude, value);
+        QCOMPARE(section->Model().Points().size(), static_cast<std::size_t>(ExplorerModel::kSectionLevels[0].periods));
+    }
+
+    void theDiagramIsSavedAsPngSvgAndCsv()
+    {
+        form_->ShowExplorer();
+        ExplorerPanel* diagram = Explorer()->Diagram();
+        QVERIFY(WaitForLevel(diagram, 0));
+        QTemporaryDir folder;
+        for (const char* name : {"diagram.png", "diagram.svg", "diagram.csv"}) {
+            const QString path = folder.filePath(QString::fromLatin1(name));
+            QVERIFY(Explorer()->SaveDiagram(path));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly) && file.size() > 100);
+        }
+        QFile csv(folder.filePath(QStringLiteral("diagram.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(csv.readLine().startsWith("# force amplitude against the section's omega"));
+        QCOMPARE(csv.readLine(), QByteArray("force-amplitude,omega\n"));
+    }
+};
+
+}  // namespace pendulum
+
+int main(int argc, char** argv)
+{
+    pendulum::Application application(argc, argv);
+    pendulum::ExplorerViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "explorerview_test.moc"

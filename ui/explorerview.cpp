@@ -1,0 +1,382 @@
+// The explorer's panels and window: the model's pictures painted, the
+// pointing passed on, the passes computed off the window's thread.
+#include "pendulum/ui/explorerview.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <exception>
+#include <numbers>
+#include <utility>
+
+#include "pendulum/qt/paint_drawing.h"
+#include "pendulum/sim/run_fields.h"
+#include "pendulum/sim/usable_cores.h"
+#include "pendulum/study/study_request.h"
+
+namespace pendulum {
+namespace {
+
+// The parameters a diagram may sweep, with a range to start from.
+struct AcrossChoice {
+    const char* option;
+    double low;
+    double high;
+};
+constexpr AcrossChoice kAcross[] = {
+    {"force-amplitude", 0.9, 1.6},
+    {"drive-frequency", 0.4, 0.8},
+    {"quality-factor", 1.0, 5.0},
+};
+
+// A drag shorter than this is a click.
+constexpr double kClick = 4;
+// The wheel's step: a notch zooms in or out by this.
+constexpr double kWheelZoom = 0.8;
+
+DrawPoint ToDrawPoint(QPointF point) { return {point.x(), point.y()}; }
+
+}  // namespace
+
+ExplorerPanel::ExplorerPanel(ExplorerModel model, QWidget* parent) : QWidget(parent), model_(std::move(model))
+{
+    setMinimumSize(360, 240);
+    setMouseTracking(true);
+    ComputeNext();
+}
+
+ExplorerPanel::~ExplorerPanel() { StopPass(); }
+
+void ExplorerPanel::StopPass()
+{
+    if (control_)
+        control_->RequestStop();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void ExplorerPanel::Show(ExplorerModel model)
+{
+    StopPass();
+    model_ = std::move(model);
+    failure_.clear();
+    ComputeNext();
+    update();
+    emit changed();
+}
+
+void ExplorerPanel::ComputeNext()
+{
+    if (worker_.joinable() || !failure_.empty())
+        return;
+    const std::optional<ExplorerPass> pass = model_.NextPass();
+    if (!pass)
+        return;
+    control_ = std::make_unique<StudyControl>();
+    StudyControl* control = control_.get();
+    const ExplorerAxis axis = model_.Axis();
+    worker_ = std::thread([this, pass = *pass, axis, control] {
+        std::vector<ExplorerPoint> points;
+        bool stopped = false;
+        std::string failure;
+        try {
+            points = ComputeExplorerPass(pass, axis, UsableCores(), control);
+        } catch (const StudyStopped&) {
+            stopped = true;
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        // On the window's thread; dropped if the panel is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, pass, points = std::move(points), stopped, failure]() mutable {
+                TakePass(pass, std::move(points), stopped, failure);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ExplorerPanel::TakePass(const ExplorerPass& pass, std::vector<ExplorerPoint> points, bool stopped,
+                             const std::string& failure)
+{
+    if (worker_.joinable())
+        worker_.join();
+    if (!failure.empty() && pass.generation == model_.Generation())
+        failure_ = failure;
+    if (!stopped && model_.Accept(pass, std::move(points))) {
+        update();
+        emit changed();
+    }
+    ComputeNext();
+}
+
+void ExplorerPanel::ZoomTo(QPointF corner, QPointF opposite)
+{
+    const std::uint64_t generation = model_.Generation();
+    model_.ZoomTo(ToDrawPoint(corner), ToDrawPoint(opposite), width(), height());
+    if (model_.Generation() != generation && control_)
+        control_->RequestStop();
+    failure_.clear();
+    ComputeNext();
+    update();
+    emit changed();
+}
+
+void ExplorerPanel::ZoomAbout(QPointF at, double factor)
+{
+    const std::uint64_t generation = model_.Generation();
+    model_.ZoomAbout(ToDrawPoint(at), factor, width(), height());
+    if (model_.Generation() != generation && control_)
+        control_->RequestStop();
+    failure_.clear();
+    ComputeNext();
+    update();
+    emit changed();
+}
+
+void ExplorerPanel::Back()
+{
+    if (control_)
+        control_->RequestStop();
+    model_.Back();
+    failure_.clear();
+    ComputeNext();
+    update();
+    emit changed();
+}
+
+void ExplorerPanel::Forward()
+{
+    if (control_)
+        control_->RequestStop();
+    model_.Forward();
+    failure_.clear();
+    ComputeNext();
+    update();
+    emit changed();
+}
+
+Drawing ExplorerPanel::Shown() const
+{
+    std::optional<std::array<DrawPoint, 2>> dragging;
+    if (pressedAt_ && pointer_ && !panning_)
+        dragging = std::array<DrawPoint, 2>{ToDrawPoint(*pressedAt_), ToDrawPoint(*pointer_)};
+    Drawing drawing =
+        model_.Draw(width(), height(), pointer_ ? std::optional(ToDrawPoint(*pointer_)) : std::nullopt, dragging);
+    if (!failure_.empty()) {
+        Shape text;
+        text.kind = ShapeKind::kText;
+        text.color = kAxisColor;
+        text.points = {{ExplorerModel::kLeft + 8, ExplorerModel::kTop + 8}};
+        text.text = "Not computed: " + failure_;
+        drawing.push_back(std::move(text));
+    }
+    return drawing;
+}
+
+void ExplorerPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    PaintDrawing(painter, Shown());
+}
+
+void ExplorerPanel::mousePressEvent(QMouseEvent* event)
+{
+    pressedAt_ = event->position();
+    panning_ = event->button() == Qt::RightButton;
+}
+
+void ExplorerPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (pressedAt_ && panning_) {
+        const QPointF moved = event->position() - *pressedAt_;
+        pressedAt_ = event->position();
+        const std::uint64_t generation = model_.Generation();
+        model_.Pan(moved.x(), moved.y(), width(), height());
+        if (model_.Generation() != generation && control_)
+            control_->RequestStop();
+        ComputeNext();
+    }
+    pointer_ = event->position();
+    update();
+}
+
+void ExplorerPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!pressedAt_)
+        return;
+    const QPointF from = *pressedAt_;
+    const bool panned = panning_;
+    pressedAt_.reset();
+    panning_ = false;
+    const QPointF to = event->position();
+    if (panned) {
+        emit changed();
+        return;
+    }
+    if (std::fabs(to.x() - from.x()) < kClick && std::fabs(to.y() - from.y()) < kClick)
+        emit picked(model_.XAt(to.x(), width()));
+    else
+        ZoomTo(from, to);
+}
+
+void ExplorerPanel::wheelEvent(QWheelEvent* event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0)
+        ZoomAbout(event->position(), std::pow(kWheelZoom, notches));
+}
+
+void ExplorerPanel::leaveEvent(QEvent*)
+{
+    pointer_.reset();
+    update();
+}
+
+ExplorerView::ExplorerView(const RunParameters& parameters, ChooseValue chooseValue)
+    : parameters_(parameters)
+    , chooseValue_(std::move(chooseValue))
+{
+    setWindowTitle(QStringLiteral("Explore"));
+    back_ = new QPushButton(QStringLiteral("Back"));
+    forward_ = new QPushButton(QStringLiteral("Forward"));
+    across_ = new QComboBox;
+    for (const AcrossChoice& across : kAcross)
+        across_->addItem(
+            QString::fromUtf8(kRunFields[static_cast<std::size_t>(*FieldNamed(across.option))].description));
+    up_ = new QComboBox;
+    up_->addItems({QStringLiteral("omega"), QStringLiteral("theta")});
+    auto* save = new QPushButton(QStringLiteral("Save..."));
+    status_ = new QLabel;
+    diagram_ = new ExplorerPanel(DiagramOf(*FieldNamed(kAcross[0].option), ExplorerAxis::kOmega));
+    section_ = new ExplorerPanel(ExplorerModel::Section(parameters_, {-std::numbers::pi, std::numbers::pi, -3, 3}));
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(back_);
+    controls->addWidget(forward_);
+    controls->addWidget(new QLabel(QStringLiteral("Across:")));
+    controls->addWidget(across_);
+    controls->addWidget(new QLabel(QStringLiteral("Up:")));
+    controls->addWidget(up_);
+    controls->addStretch();
+    controls->addWidget(save);
+    auto* pictures = new QHBoxLayout;
+    pictures->addWidget(diagram_, 3);
+    pictures->addWidget(section_, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addLayout(pictures, 1);
+    layout->addWidget(status_);
+    resize(1100, 560);
+
+    connect(back_, &QPushButton::clicked, diagram_, &ExplorerPanel::Back);
+    connect(forward_, &QPushButton::clicked, diagram_, &ExplorerPanel::Forward);
+    connect(diagram_, &ExplorerPanel::changed, this, &ExplorerView::ShowHistory);
+    connect(diagram_, &ExplorerPanel::picked, this, &ExplorerView::Pick);
+    connect(across_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { Across(*FieldNamed(kAcross[static_cast<std::size_t>(index)].option)); });
+    connect(up_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { Up(index == 0 ? ExplorerAxis::kOmega : ExplorerAxis::kTheta); });
+    connect(save, &QPushButton::clicked, this, [this] {
+        const QString path =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Save the diagram"), QStringLiteral("diagram.png"),
+                                         QStringLiteral("PNG (*.png);;SVG (*.svg);;CSV (*.csv)"));
+        if (!path.isEmpty() && !SaveDiagram(path))
+            status_->setText(QStringLiteral("Could not save %1").arg(path));
+    });
+    ShowHistory();
+}
+
+ExplorerModel ExplorerView::DiagramOf(int field, ExplorerAxis axis) const
+{
+    const auto* across = std::find_if(std::begin(kAcross), std::end(kAcross),
+                                      [field](const AcrossChoice& a) { return *FieldNamed(a.option) == field; });
+    const double yLimit = axis == ExplorerAxis::kTheta ? std::numbers::pi : 3;
+    return ExplorerModel::Diagram(parameters_, field, axis, {across->low, across->high, -yLimit, yLimit});
+}
+
+void ExplorerView::Across(int field)
+{
+    diagram_->Show(DiagramOf(field, diagram_->Model().Axis()));
+    const auto* across = std::find_if(std::begin(kAcross), std::end(kAcross),
+                                      [field](const AcrossChoice& a) { return *FieldNamed(a.option) == field; });
+    const int index = static_cast<int>(across - std::begin(kAcross));
+    if (across_->currentIndex() != index)
+        across_->setCurrentIndex(index);
+}
+
+void ExplorerView::Up(ExplorerAxis axis)
+{
+    diagram_->Show(DiagramOf(diagram_->Model().Field(), axis));
+    const int index = axis == ExplorerAxis::kOmega ? 0 : 1;
+    if (up_->currentIndex() != index)
+        up_->setCurrentIndex(index);
+}
+
+void ExplorerView::Pick(double value)
+{
+    const int field = diagram_->Model().Field();
+    RunParameters parameters = parameters_;
+    parameters.*kRunFields[static_cast<std::size_t>(field)].real = value;
+    section_->Show(ExplorerModel::Section(parameters, section_->Model().Range()));
+    if (chooseValue_)
+        chooseValue_(field, value);
+    status_->setText(QStringLiteral("%1 = %2: its section on the right")
+                         .arg(QString::fromUtf8(kRunFields[static_cast<std::size_t>(field)].description),
+                              QString::fromStdString(ShortestText(value))));
+}
+
+void ExplorerView::ShowHistory()
+{
+    back_->setEnabled(diagram_->Model().CanGoBack());
+    forward_->setEnabled(diagram_->Model().CanGoForward());
+}
+
+bool ExplorerView::SaveDiagram(const QString& path) const
+{
+    const QSize size = diagram_->size().expandedTo(QSize(800, 500));
+    const Drawing drawing = diagram_->Model().Draw(size.width(), size.height());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        const ExplorerModel& model = diagram_->Model();
+        QByteArray text = "# " + QByteArray::fromStdString(model.Title()) + "\n";
+        text += QByteArray(kRunFields[static_cast<std::size_t>(model.Field())].option.data(),
+                           static_cast<qsizetype>(kRunFields[static_cast<std::size_t>(model.Field())].option.size()));
+        text += model.Axis() == ExplorerAxis::kTheta ? ",theta\n" : ",omega\n";
+        for (const ExplorerPoint& point : model.Points())
+            text += QByteArray::fromStdString(ShortestText(point.x) + ',' + ShortestText(point.y) + '\n');
+        file.write(text);
+    } else if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(QString::fromStdString(diagram_->Model().Title()));
+        QPainter painter(&svg);
+        PaintDrawing(painter, drawing);
+    } else {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter painter(&image);
+        PaintDrawing(painter, drawing);
+        painter.end();
+        if (!image.save(&file, "PNG"))
+            return false;
+    }
+    return file.commit();
+}
+
+}  // namespace pendulum
