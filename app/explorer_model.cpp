@@ -65,6 +65,47 @@ bool Usable(const ExplorerRange& range)
     return wide(range.xMin, range.xMax) && wide(range.yMin, range.yMax);
 }
 
+// The branches' orbits as lines through their values, sorted at each
+// parameter (an orbit's section values keep their order along a branch but
+// for where they cross): stable solid, unstable dashed; folds and doublings
+// marked.
+template <class ToX, class ToY>
+void DrawBranchLines(Drawing& drawing, const std::vector<ExplorerBranchPoint>& branches, ToX px, ToY py)
+{
+    std::vector<Shape> marks;
+    for (std::size_t start = 0; start < branches.size();) {
+        std::size_t end = start + 1;
+        while (end < branches.size() && branches[end].branch == branches[start].branch)
+            ++end;
+        for (std::size_t i = start; i + 1 < end; ++i) {
+            std::vector<double> from = branches[i].values;
+            std::vector<double> to = branches[i + 1].values;
+            if (from.size() != to.size())
+                continue;
+            std::sort(from.begin(), from.end());
+            std::sort(to.begin(), to.end());
+            for (std::size_t j = 0; j < from.size(); ++j)
+                drawing.push_back(Line({px(branches[i].parameter), py(from[j])},
+                                       {px(branches[i + 1].parameter), py(to[j])}, kCurveColor,
+                                       !(branches[i].stable && branches[i + 1].stable)));
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            if (branches[i].mark == ExplorerBranchPoint::Mark::kNone)
+                continue;
+            for (const double value : branches[i].values) {
+                Shape mark;
+                mark.kind = ShapeKind::kDisc;
+                mark.color = branches[i].mark == ExplorerBranchPoint::Mark::kFold ? kFoldColor : kDoublingColor;
+                mark.points = {{px(branches[i].parameter), py(value)}};
+                mark.radius = 3.5;
+                marks.push_back(std::move(mark));
+            }
+        }
+        start = end;
+    }
+    drawing.insert(drawing.end(), marks.begin(), marks.end());
+}
+
 }  // namespace
 
 std::vector<double> NiceTicks(double low, double high, int wanted)
@@ -159,7 +200,16 @@ void ExplorerModel::SetRange(const ExplorerRange& range, bool remember)
     if (kind_ == Kind::kDiagram) {
         ++generation_;
         shownLevel_ = -1;
+        branches_.clear();
     }
+}
+
+bool ExplorerModel::AcceptBranches(std::uint64_t generation, std::vector<ExplorerBranchPoint> points)
+{
+    if (generation != generation_ || kind_ != Kind::kDiagram)
+        return false;
+    branches_ = std::move(points);
+    return true;
 }
 
 double ExplorerModel::XAt(double px, double width) const
@@ -236,8 +286,8 @@ std::string ExplorerModel::Title() const
             title += ", " + std::to_string(level->values) + " values, " + std::to_string(level->skipPeriods) + " + " +
                      std::to_string(level->periods) + " periods";
     } else {
-        title = "Section at force amplitude " + Number(parameters_.forceAmplitude) + ", drive frequency " +
-                Number(parameters_.driveFrequency);
+        title = "Section at A " + Number(parameters_.forceAmplitude) + ", f " + Number(parameters_.driveFrequency) +
+                ", q " + Number(parameters_.qualityFactor);
         if (level)
             title += ", " + std::to_string(level->periods) + " periods";
     }
@@ -260,7 +310,7 @@ Drawing ExplorerModel::Draw(double width, double height, std::optional<DrawPoint
     drawing.push_back(Rect(ShapeKind::kFillRect, {0, 0}, {width, height}, kFigureBackdrop));
     drawing.push_back(Rect(ShapeKind::kFillRect, {left, top}, {right, bottom}, kWhite));
     // Ticks and their labels, following the range.
-    for (const double tick : NiceTicks(range_.xMin, range_.xMax, std::max(2, static_cast<int>((right - left) / 90)))) {
+    for (const double tick : NiceTicks(range_.xMin, range_.xMax, std::max(3, static_cast<int>((right - left) / 70)))) {
         drawing.push_back(Line({px(tick), bottom}, {px(tick), bottom + 5}, kAxisColor));
         drawing.push_back(Text(Number(tick), {px(tick) - 16, bottom + 7}, TextAnchor::kTopLeft, kFigureInk, 11));
     }
@@ -282,6 +332,7 @@ Drawing ExplorerModel::Draw(double width, double height, std::optional<DrawPoint
             dots.points.push_back({x, y});
     }
     drawing.push_back(std::move(dots));
+    DrawBranchLines(drawing, branches_, px, py);
     if (dragging) {
         const auto& [a, b] = *dragging;
         Shape box = Rect(ShapeKind::kStrokeRect, {std::min(a.x, b.x), std::min(a.y, b.y)},

@@ -1,9 +1,15 @@
 // The explorer's passes computed with the study library, apart from the
 // model so that the application layer's other parts need no study library.
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "pendulum/app/explorer_model.h"
 #include "pendulum/sim/pendulum_stepper.h"
+#include "pendulum/sim/run_fields.h"
+#include "pendulum/study/continuation.h"
+#include "pendulum/study/periodic_orbit.h"
 #include "pendulum/study/section.h"
 #include "pendulum/study/sweep.h"
 
@@ -43,6 +49,76 @@ std::vector<ExplorerPoint> ComputeExplorerPass(const ExplorerPass& pass, Explore
         for (const SectionPoint& point : value.points)
             points.push_back({value.value, axis == ExplorerAxis::kTheta ? point.theta : point.omega});
     });
+    return points;
+}
+
+std::vector<ExplorerBranchPoint> ComputeExplorerBranches(const ExplorerModel& model, StudyControl* control)
+{
+    // The values the attractor is looked for at, from the middle out.
+    constexpr double kTries[] = {0.5, 0.25, 0.75, 0.1, 0.9};
+    constexpr int kCascadeDepth = 16;
+    // Enough for a branch across the picture, few enough for seconds.
+    constexpr std::int64_t kPointsPerBranch = 2000;
+    const ExplorerRange& range = model.Range();
+    double RunParameters::*const member = kRunFields[static_cast<std::size_t>(model.Field())].real;
+    OrbitOptions options;
+    options.control = control;
+    // The simplest periodic attractor among the values tried: the shortest
+    // period, whose branch and cascade say the most.
+    std::optional<std::pair<RunParameters, AttractorGuess>> simplest;
+    for (const double share : kTries) {
+        RunParameters parameters = model.Parameters();
+        parameters.*member = range.xMin + share * (range.xMax - range.xMin);
+        const AttractorGuess guess = GuessFromAttractor(parameters, options, 200, kOrbitLength.periods, 1e-3);
+        if (guess.period > 0 && (!simplest || guess.period < simplest->second.period))
+            simplest.emplace(parameters, guess);
+    }
+    std::optional<std::pair<RunParameters, PeriodicOrbit>> start;
+    std::string failure = "no periodic attractor at the values tried";
+    if (simplest) {
+        try {
+            start.emplace(simplest->first, FindPeriodicOrbit(simplest->first, options, simplest->second.period,
+                                                             simplest->second.point));
+        } catch (const OrbitError& error) {
+            failure = error.Message();
+        }
+    }
+    if (!start)
+        throw OrbitError(failure);
+    std::vector<ExplorerBranchPoint> points;
+    int branches = 0;
+    for (const bool upward : {true, false}) {
+        ContinuationOptions continuation;
+        continuation.orbit = options;
+        continuation.field = model.Field();
+        continuation.low = range.xMin;
+        continuation.high = range.xMax;
+        continuation.upward = upward;
+        continuation.largestStep = (range.xMax - range.xMin) / 50;
+        continuation.firstStep = std::min(continuation.firstStep, continuation.largestStep / 10);
+        continuation.maxPointsPerBranch = kPointsPerBranch;
+        continuation.cascade = true;
+        continuation.maxPeriod = kCascadeDepth;
+        CheckContinuationRequest(start->first, continuation, start->second.period);
+        const int first = branches;
+        const ContinuationSummary summary =
+            FollowBranch(start->first, continuation, start->second, [&](const BranchPoint& point) {
+                ExplorerBranchPoint drawn;
+                drawn.branch = first + point.branch;
+                drawn.parameter = point.parameter;
+                for (const OrbitPoint& on : point.orbit.points)
+                    drawn.values.push_back(model.Axis() == ExplorerAxis::kTheta ? on.theta : on.omega);
+                drawn.stable = point.orbit.stability == OrbitStability::kStable;
+                drawn.mark = point.kind == BranchPointKind::kFold             ? ExplorerBranchPoint::Mark::kFold
+                             : point.kind == BranchPointKind::kPeriodDoubling ? ExplorerBranchPoint::Mark::kDoubling
+                                                                              : ExplorerBranchPoint::Mark::kNone;
+                points.push_back(std::move(drawn));
+            });
+        branches += static_cast<int>(summary.branches.size());
+    }
+    // Each branch's points together, in the order computed along it.
+    std::stable_sort(points.begin(), points.end(),
+                     [](const ExplorerBranchPoint& a, const ExplorerBranchPoint& b) { return a.branch < b.branch; });
     return points;
 }
 

@@ -57,7 +57,59 @@ ExplorerPanel::ExplorerPanel(ExplorerModel model, QWidget* parent) : QWidget(par
     ComputeNext();
 }
 
-ExplorerPanel::~ExplorerPanel() { StopPass(); }
+ExplorerPanel::~ExplorerPanel()
+{
+    StopPass();
+    StopBranches();
+}
+
+void ExplorerPanel::StopBranches()
+{
+    if (branchControl_)
+        branchControl_->RequestStop();
+    if (branchWorker_.joinable())
+        branchWorker_.join();
+}
+
+void ExplorerPanel::RangeChanged(std::uint64_t generation)
+{
+    if (model_.Generation() == generation)
+        return;
+    if (control_)
+        control_->RequestStop();
+    if (branchControl_)
+        branchControl_->RequestStop();
+}
+
+void ExplorerPanel::ComputeBranches()
+{
+    if (branchWorker_.joinable() || model_.GetKind() != ExplorerModel::Kind::kDiagram)
+        return;
+    branchControl_ = std::make_unique<StudyControl>();
+    StudyControl* control = branchControl_.get();
+    const ExplorerModel model = model_;
+    branchWorker_ = std::thread([this, model, control] {
+        std::vector<ExplorerBranchPoint> points;
+        std::string failure;
+        try {
+            points = ComputeExplorerBranches(model, control);
+        } catch (const StudyStopped&) {
+            failure = "stopped: the range changed";
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = model.Generation(), points = std::move(points), failure]() mutable {
+                if (branchWorker_.joinable())
+                    branchWorker_.join();
+                if (failure.empty() && model_.AcceptBranches(generation, std::move(points)))
+                    update();
+                emit branchesDone(QString::fromStdString(failure));
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 void ExplorerPanel::StopPass()
 {
@@ -70,6 +122,7 @@ void ExplorerPanel::StopPass()
 void ExplorerPanel::Show(ExplorerModel model)
 {
     StopPass();
+    StopBranches();
     model_ = std::move(model);
     failure_.clear();
     ComputeNext();
@@ -126,8 +179,7 @@ void ExplorerPanel::ZoomTo(QPointF corner, QPointF opposite)
 {
     const std::uint64_t generation = model_.Generation();
     model_.ZoomTo(ToDrawPoint(corner), ToDrawPoint(opposite), width(), height());
-    if (model_.Generation() != generation && control_)
-        control_->RequestStop();
+    RangeChanged(generation);
     failure_.clear();
     ComputeNext();
     update();
@@ -138,8 +190,7 @@ void ExplorerPanel::ZoomAbout(QPointF at, double factor)
 {
     const std::uint64_t generation = model_.Generation();
     model_.ZoomAbout(ToDrawPoint(at), factor, width(), height());
-    if (model_.Generation() != generation && control_)
-        control_->RequestStop();
+    RangeChanged(generation);
     failure_.clear();
     ComputeNext();
     update();
@@ -148,9 +199,9 @@ void ExplorerPanel::ZoomAbout(QPointF at, double factor)
 
 void ExplorerPanel::Back()
 {
-    if (control_)
-        control_->RequestStop();
+    const std::uint64_t generation = model_.Generation();
     model_.Back();
+    RangeChanged(generation);
     failure_.clear();
     ComputeNext();
     update();
@@ -159,9 +210,9 @@ void ExplorerPanel::Back()
 
 void ExplorerPanel::Forward()
 {
-    if (control_)
-        control_->RequestStop();
+    const std::uint64_t generation = model_.Generation();
     model_.Forward();
+    RangeChanged(generation);
     failure_.clear();
     ComputeNext();
     update();
@@ -205,8 +256,7 @@ void ExplorerPanel::mouseMoveEvent(QMouseEvent* event)
         pressedAt_ = event->position();
         const std::uint64_t generation = model_.Generation();
         model_.Pan(moved.x(), moved.y(), width(), height());
-        if (model_.Generation() != generation && control_)
-            control_->RequestStop();
+        RangeChanged(generation);
         ComputeNext();
     }
     pointer_ = event->position();
@@ -258,6 +308,9 @@ ExplorerView::ExplorerView(const RunParameters& parameters, ChooseValue chooseVa
             QString::fromUtf8(kRunFields[static_cast<std::size_t>(*FieldNamed(across.option))].description));
     up_ = new QComboBox;
     up_->addItems({QStringLiteral("omega"), QStringLiteral("theta")});
+    branches_ = new QPushButton(QStringLiteral("Branches"));
+    branches_->setToolTip(QStringLiteral("The periodic orbits' branches over the range: stable solid, unstable "
+                                         "dashed, folds and doublings marked"));
     auto* save = new QPushButton(QStringLiteral("Save..."));
     status_ = new QLabel;
     diagram_ = new ExplorerPanel(DiagramOf(*FieldNamed(kAcross[0].option), ExplorerAxis::kOmega));
@@ -270,6 +323,7 @@ ExplorerView::ExplorerView(const RunParameters& parameters, ChooseValue chooseVa
     controls->addWidget(across_);
     controls->addWidget(new QLabel(QStringLiteral("Up:")));
     controls->addWidget(up_);
+    controls->addWidget(branches_);
     controls->addStretch();
     controls->addWidget(save);
     auto* pictures = new QHBoxLayout;
@@ -285,6 +339,15 @@ ExplorerView::ExplorerView(const RunParameters& parameters, ChooseValue chooseVa
     connect(forward_, &QPushButton::clicked, diagram_, &ExplorerPanel::Forward);
     connect(diagram_, &ExplorerPanel::changed, this, &ExplorerView::ShowHistory);
     connect(diagram_, &ExplorerPanel::picked, this, &ExplorerView::Pick);
+    connect(branches_, &QPushButton::clicked, this, [this] {
+        status_->setText(QStringLiteral("Following the branches..."));
+        diagram_->ComputeBranches();
+    });
+    connect(diagram_, &ExplorerPanel::branchesDone, this, [this](const QString& failure) {
+        status_->setText(failure.isEmpty() ? QStringLiteral("Branches: stable solid, unstable dashed, folds and "
+                                                            "doublings marked")
+                                           : QStringLiteral("No branches: %1").arg(failure));
+    });
     connect(across_, &QComboBox::currentIndexChanged, this,
             [this](int index) { Across(*FieldNamed(kAcross[static_cast<std::size_t>(index)].option)); });
     connect(up_, &QComboBox::currentIndexChanged, this,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pendulum/app/explorer_model.h"
+#include "pendulum/plot/colors.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/study/study_request.h"
 
@@ -118,6 +119,34 @@ TEST(ExplorerModelTest, ThePictureShowsThePointsInsideTheFrameWithTitleAndPointe
     }
     EXPECT_TRUE(title);
     EXPECT_TRUE(pointer);
+}
+
+TEST(ExplorerModelTest, BranchesAreDrawnStableSolidUnstableDashedAndDroppedWithTheirRange)
+{
+    ExplorerModel model = Diagram();
+    const std::uint64_t generation = model.Generation();
+    using Mark = ExplorerBranchPoint::Mark;
+    ASSERT_TRUE(model.AcceptBranches(generation, {{0, 1.1, {0.5}, true, Mark::kNone},
+                                                  {0, 1.2, {0.6}, true, Mark::kDoubling},
+                                                  {0, 1.3, {0.7}, false, Mark::kNone},
+                                                  {1, 1.2, {0.4, 0.8}, true, Mark::kNone},
+                                                  {1, 1.3, {0.3, 0.9}, true, Mark::kNone}}));
+    int solid = 0;
+    int dashed = 0;
+    int marks = 0;
+    for (const Shape& shape : model.Draw(kWidth, kHeight)) {
+        if (shape.kind == ShapeKind::kPolyline && shape.color == kCurveColor)
+            (shape.dashed ? dashed : solid) += 1;
+        marks += shape.kind == ShapeKind::kDisc ? 1 : 0;
+    }
+    // Branch 0: one stable segment, one half unstable; branch 1: its two
+    // values' lines, sorted, never joined to branch 0.
+    EXPECT_EQ(solid, 3);
+    EXPECT_EQ(dashed, 1);
+    EXPECT_EQ(marks, 1);
+    model.ZoomAbout(At(model, 1.2, 0), 0.5, kWidth, kHeight);
+    EXPECT_TRUE(model.Branches().empty());
+    EXPECT_FALSE(model.AcceptBranches(generation, {{0, 1.1, {0.5}, true, Mark::kNone}}));
 }
 
 // A zoomed diagram's points are a sweep's: pendulum-plot sweep over the same

@@ -8,14 +8,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "pendulum/app/explorer_model.h"
+#include "pendulum/plot/colors.h"
 #include "pendulum/sim/run_fields.h"
 #include "pendulum/ui/application.h"
 #include "pendulum/ui/explorerview.h"
@@ -160,6 +163,55 @@ private slots:
         QVERIFY(WaitForLevel(section, 0));
         QCOMPARE(section->Model().Parameters().forceAmplitude, value);
         QCOMPARE(section->Model().Points().size(), static_cast<std::size_t>(ExplorerModel::kSectionLevels[0].periods));
+    }
+
+    void branchesAreDrawnOverTheDiagramOnRequest()
+    {
+        form_->ShowExplorer();
+        ExplorerPanel* diagram = Explorer()->Diagram();
+        QVERIFY(WaitForLevel(diagram, 0));
+        // Over the period-one orbit's first doublings (1.4249, 1.4598 at the
+        // default drive frequency).
+        diagram->ZoomTo(At(diagram, 1.3, -3), At(diagram, 1.48, 3));
+        QSignalSpy done(diagram, &ExplorerPanel::branchesDone);
+        QElapsedTimer timer;
+        timer.start();
+        QPushButton* branches = nullptr;
+        for (auto* button : Explorer()->findChildren<QPushButton*>())
+            branches = button->text() == QStringLiteral("Branches") ? button : branches;
+        QVERIFY(branches);
+        QTest::mouseClick(branches, Qt::LeftButton);
+        QVERIFY(done.wait(120000));
+        std::printf("branches after %lld ms\n", static_cast<long long>(timer.elapsed()));
+        QCOMPARE(done.takeFirst().at(0).toString(), QString());
+        const auto& points = diagram->Model().Branches();
+        QVERIFY(!points.empty());
+        const bool stable = std::any_of(points.begin(), points.end(), [](const auto& p) { return p.stable; });
+        const bool unstable = std::any_of(points.begin(), points.end(), [](const auto& p) { return !p.stable; });
+        const bool doubling = std::any_of(points.begin(), points.end(),
+                                          [](const auto& p) { return p.mark == ExplorerBranchPoint::Mark::kDoubling; });
+        QVERIFY(stable && unstable && doubling);
+        // Drawn: solid and dashed lines, the doublings marked.
+        int solid = 0;
+        int dashed = 0;
+        int marks = 0;
+        for (const Shape& shape : diagram->Shown()) {
+            if (shape.kind == ShapeKind::kPolyline && shape.color == kCurveColor)
+                (shape.dashed ? dashed : solid) += 1;
+            marks += shape.kind == ShapeKind::kDisc && shape.color == kDoublingColor ? 1 : 0;
+        }
+        QVERIFY(solid > 0 && dashed > 0 && marks > 0);
+        // The picture for the docs, when asked for: the diagram refined, a
+        // value's section beside it.
+        if (const QByteArray path = qgetenv("PENDULUM_EXPLORER_SCREENSHOT"); !path.isEmpty()) {
+            QVERIFY(WaitForLevel(diagram, 2));
+            Explorer()->Pick(1.44);
+            QVERIFY(WaitForLevel(Explorer()->Section(), 1));
+            QVERIFY(Explorer()->grab().save(QString::fromLocal8Bit(path)));
+        }
+        // A new range drops them.
+        QTest::mouseClick(Explorer()->findChild<QPushButton*>(), Qt::LeftButton);  // Back
+        QVERIFY(diagram->Model().Branches().empty());
     }
 
     void theDiagramIsSavedAsPngSvgAndCsv()

@@ -57,6 +57,18 @@ struct ExplorerPoint {
     double y = 0;
 };
 
+// A point of a periodic orbit's branch over the diagram: at this parameter,
+// the orbit's section values up (theta or omega, one per drive period of
+// its period), whether it is stable, and whether a fold or a doubling lies
+// here.
+struct ExplorerBranchPoint {
+    int branch = 0;
+    double parameter = 0;
+    std::vector<double> values;
+    bool stable = true;
+    enum class Mark : std::uint8_t { kNone, kFold, kDoubling } mark = Mark::kNone;
+};
+
 class ExplorerModel {
 public:
     enum class Kind : std::uint8_t { kDiagram, kSection };
@@ -114,6 +126,12 @@ public:
     void Back();
     void Forward();
 
+    // Branches of periodic orbits over the diagram, computed on request for
+    // its range (ComputeExplorerBranches): shown if they are of this
+    // generation; a new range drops them.
+    bool AcceptBranches(std::uint64_t generation, std::vector<ExplorerBranchPoint> points);
+    const std::vector<ExplorerBranchPoint>& Branches() const { return branches_; }
+
     // The parameter (the diagram) or theta (the section) at a pixel column.
     double XAt(double px, double width) const;
     double YAt(double py, double height) const;
@@ -137,6 +155,7 @@ private:
     std::uint64_t generation_ = 1;
     int shownLevel_ = -1;
     std::vector<ExplorerPoint> points_;
+    std::vector<ExplorerBranchPoint> branches_;
     std::vector<ExplorerRange> back_;
     std::vector<ExplorerRange> forward_;
 };
@@ -150,5 +169,12 @@ std::vector<double> NiceTicks(double low, double high, int wanted);
 class StudyControl;
 std::vector<ExplorerPoint> ComputeExplorerPass(const ExplorerPass& pass, ExplorerAxis axis, int jobs,
                                                StudyControl* control);
+
+// The branches of periodic orbits across the diagram's range: the attractor
+// found at a few values across it (the first periodic one), its orbit by
+// Newton, followed both ways by continuation through the range, down its
+// cascade of doublings to period 16. Throws the study's errors when no
+// periodic attractor is found or Newton fails.
+std::vector<ExplorerBranchPoint> ComputeExplorerBranches(const ExplorerModel& model, StudyControl* control);
 
 }  // namespace pendulum

@@ -43,6 +43,10 @@ public:
     Drawing Shown() const;
     // Whether a pass is under way.
     bool Computing() const { return worker_.joinable(); }
+    // The branches of periodic orbits over the diagram's range, computed on
+    // a thread of their own; a new range stops them.
+    void ComputeBranches();
+    bool ComputingBranches() const { return branchWorker_.joinable(); }
     const std::string& Failure() const { return failure_; }
 
 signals:
@@ -50,6 +54,8 @@ signals:
     void picked(double x);
     // A new range, or new points.
     void changed();
+    // The branches are drawn, or could not be computed (failure says why).
+    void branchesDone(const QString& failure);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,6 +69,9 @@ private:
     // Starts the next pass, if there is one and none is under way.
     void ComputeNext();
     void StopPass();
+    void StopBranches();
+    // A new range: what is computed for the old one is stopped.
+    void RangeChanged(std::uint64_t generation);
     void TakePass(const ExplorerPass& pass, std::vector<ExplorerPoint> points, bool stopped,
                   const std::string& failure);
 
@@ -70,6 +79,8 @@ private:
     std::thread worker_;
     std::unique_ptr<StudyControl> control_;
     std::string failure_;
+    std::thread branchWorker_;
+    std::unique_ptr<StudyControl> branchControl_;
     std::optional<QPointF> pressedAt_;
     std::optional<QPointF> pointer_;
     bool panning_ = false;
@@ -112,6 +123,7 @@ private:
     ExplorerPanel* section_;
     QPushButton* back_;
     QPushButton* forward_;
+    QPushButton* branches_;
     QComboBox* across_;
     QComboBox* up_;
     QLabel* status_;
