@@ -83,3 +83,13 @@ def assert_same_bits(actual: np.ndarray, expected: np.ndarray) -> None:
         raise AssertionError(
             f"{mismatched.size} differ, first at {first}: {actual[first]!r} != {expected[first]!r}"
         )
+
+
+def pytest_terminal_summary(terminalreporter) -> None:
+    """The interrupts' figures, printed with the results even without -s."""
+    from test_interrupts import FIGURES
+
+    if FIGURES:
+        terminalreporter.write_sep("-", "Ctrl+C to KeyboardInterrupt, per function and integrator")
+        for case, seconds in sorted(FIGURES.items(), key=lambda item: -item[1]):
+            terminalreporter.write_line(f"{seconds * 1000:6.0f} ms  {case}")

@@ -136,7 +136,7 @@ private slots:
     }
 
     // A right-click on the plotting area offers saving and copying the plot,
-    // saving the last run's points, and the companion view.
+    // saving the last run's points, the companion view and the explorer.
     void plotAreaContextMenuOffersSaveCopyAndPoints()
     {
         SetField("Edit6", QStringLiteral("3000"));
@@ -157,7 +157,8 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Mouse, inPlot, form_->mapToGlobal(inPlot));
         QCoreApplication::sendEvent(form_.get(), &event);
         QCOMPARE(offered, QStringList({QStringLiteral("Save plot as PNG..."), QStringLiteral("Copy plot"),
-                                       QStringLiteral("Save points as CSV..."), QStringLiteral("Pendulum")}));
+                                       QStringLiteral("Save points as CSV..."), QStringLiteral("Pendulum"),
+                                       QStringLiteral("Explore")}));
     }
 
     // Ctrl+S offers a file name made of the nine field texts' values.
