@@ -65,10 +65,10 @@ bool Usable(const ExplorerRange& range)
     return wide(range.xMin, range.xMax) && wide(range.yMin, range.yMax);
 }
 
-// The branches' orbits as lines through their values, sorted at each
-// parameter (an orbit's section values keep their order along a branch but
-// for where they cross): stable solid, unstable dashed; folds and doublings
-// marked.
+// The branches' orbits as lines through their values, the j-th value of one
+// point to the j-th of the next: continuation keeps an orbit's section
+// points in their order along a branch. Stable solid, unstable dashed;
+// folds and doublings marked.
 template <class ToX, class ToY>
 void DrawBranchLines(Drawing& drawing, const std::vector<ExplorerBranchPoint>& branches, ToX px, ToY py)
 {
@@ -77,17 +77,28 @@ void DrawBranchLines(Drawing& drawing, const std::vector<ExplorerBranchPoint>& b
         std::size_t end = start + 1;
         while (end < branches.size() && branches[end].branch == branches[start].branch)
             ++end;
-        for (std::size_t i = start; i + 1 < end; ++i) {
-            std::vector<double> from = branches[i].values;
-            std::vector<double> to = branches[i + 1].values;
-            if (from.size() != to.size())
-                continue;
-            std::sort(from.begin(), from.end());
-            std::sort(to.begin(), to.end());
-            for (std::size_t j = 0; j < from.size(); ++j)
-                drawing.push_back(Line({px(branches[i].parameter), py(from[j])},
-                                       {px(branches[i + 1].parameter), py(to[j])}, kCurveColor,
-                                       !(branches[i].stable && branches[i + 1].stable)));
+        // One polyline per value and run of segments of one kind, so that a
+        // dashed line's pattern runs on along it, however short its steps.
+        const std::size_t values = branches[start].values.size();
+        for (std::size_t j = 0; j < values; ++j) {
+            Shape line;
+            for (std::size_t i = start; i + 1 < end; ++i) {
+                const ExplorerBranchPoint& from = branches[i];
+                const ExplorerBranchPoint& to = branches[i + 1];
+                if (from.values.size() != values || to.values.size() != values)
+                    continue;
+                const bool dashed = !(from.stable && to.stable);
+                const DrawPoint a{px(from.parameter), py(from.values[j])};
+                if (line.points.empty() || line.dashed != dashed || !(line.points.back() == a)) {
+                    if (line.points.size() > 1)
+                        drawing.push_back(std::move(line));
+                    line = Line(a, a, kCurveColor, dashed);
+                    line.points.pop_back();
+                }
+                line.points.push_back({px(to.parameter), py(to.values[j])});
+            }
+            if (line.points.size() > 1)
+                drawing.push_back(std::move(line));
         }
         for (std::size_t i = start; i < end; ++i) {
             if (branches[i].mark == ExplorerBranchPoint::Mark::kNone)

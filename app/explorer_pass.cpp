@@ -77,8 +77,8 @@ std::vector<ExplorerBranchPoint> ComputeExplorerBranches(const ExplorerModel& mo
     std::string failure = "no periodic attractor at the values tried";
     if (simplest) {
         try {
-            start.emplace(simplest->first, FindPeriodicOrbit(simplest->first, options, simplest->second.period,
-                                                             simplest->second.point));
+            start.emplace(simplest->first,
+                          FindPeriodicOrbit(simplest->first, options, simplest->second.period, simplest->second.point));
         } catch (const OrbitError& error) {
             failure = error.Message();
         }

@@ -15,8 +15,7 @@ ExplorerModel Opened()
 {
     RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
     parameters.driveFrequency = 2.0 / 3;
-    return ExplorerModel::Diagram(parameters, *FieldNamed("force-amplitude"), ExplorerAxis::kOmega,
-                                  {0.9, 1.6, -3, 3});
+    return ExplorerModel::Diagram(parameters, *FieldNamed("force-amplitude"), ExplorerAxis::kOmega, {0.9, 1.6, -3, 3});
 }
 
 void Pass(benchmark::State& state, ExplorerModel model, int level)

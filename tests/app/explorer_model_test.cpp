@@ -126,11 +126,15 @@ TEST(ExplorerModelTest, BranchesAreDrawnStableSolidUnstableDashedAndDroppedWithT
     ExplorerModel model = Diagram();
     const std::uint64_t generation = model.Generation();
     using Mark = ExplorerBranchPoint::Mark;
-    ASSERT_TRUE(model.AcceptBranches(generation, {{0, 1.1, {0.5}, true, Mark::kNone},
-                                                  {0, 1.2, {0.6}, true, Mark::kDoubling},
-                                                  {0, 1.3, {0.7}, false, Mark::kNone},
-                                                  {1, 1.2, {0.4, 0.8}, true, Mark::kNone},
-                                                  {1, 1.3, {0.3, 0.9}, true, Mark::kNone}}));
+    std::vector<ExplorerBranchPoint> points{{0, 1.1, {0.5}, true, Mark::kNone},
+                                            {0, 1.2, {0.6}, true, Mark::kDoubling},
+                                            {0, 1.3, {0.7}, false, Mark::kNone},
+                                            {1, 1.2, {0.4, 0.8}, true, Mark::kNone},
+                                            {1, 1.3, {0.3, 0.9}, true, Mark::kNone}};
+    // Branch 2: an unstable orbit in steps of a pixel or less.
+    for (int step = 0; step <= 20; ++step)
+        points.push_back({2, 1.4 + step * 0.0005, {-1.0 + step * 0.01}, false, Mark::kNone});
+    ASSERT_TRUE(model.AcceptBranches(generation, std::move(points)));
     int solid = 0;
     int dashed = 0;
     int marks = 0;
@@ -139,10 +143,13 @@ TEST(ExplorerModelTest, BranchesAreDrawnStableSolidUnstableDashedAndDroppedWithT
             (shape.dashed ? dashed : solid) += 1;
         marks += shape.kind == ShapeKind::kDisc ? 1 : 0;
     }
-    // Branch 0: one stable segment, one half unstable; branch 1: its two
-    // values' lines, sorted, never joined to branch 0.
+    // Branch 0: a stable line, then an unstable one; branch 1: its two
+    // values' lines, each value to the same one of the next point, never
+    // joined to branch 0; branch 2 one dashed line of 21 points, so that its
+    // dashes run on along it (a dash pattern begun anew at each short step
+    // looks solid).
     EXPECT_EQ(solid, 3);
-    EXPECT_EQ(dashed, 1);
+    EXPECT_EQ(dashed, 2);
     EXPECT_EQ(marks, 1);
     model.ZoomAbout(At(model, 1.2, 0), 0.5, kWidth, kHeight);
     EXPECT_TRUE(model.Branches().empty());
