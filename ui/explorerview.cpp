@@ -401,6 +401,21 @@ void ExplorerView::Pick(double value)
                               QString::fromStdString(ShortestText(value))));
 }
 
+void ExplorerView::SetParameters(const RunParameters& parameters)
+{
+    const ExplorerModel& shown = diagram_->Model();
+    bool changed = false;
+    for (std::size_t field = 0; field < kRunFields.size(); ++field) {
+        const RunField& row = kRunFields[field];
+        if (static_cast<int>(field) != shown.Field())
+            changed = changed || (row.IsReal() ? parameters.*row.real != parameters_.*row.real
+                                               : parameters.*row.integer != parameters_.*row.integer);
+    }
+    parameters_ = parameters;
+    if (changed)
+        diagram_->Show(ExplorerModel::Diagram(parameters_, shown.Field(), shown.Axis(), shown.Range()));
+}
+
 void ExplorerView::ShowHistory()
 {
     back_->setEnabled(diagram_->Model().CanGoBack());

@@ -99,13 +99,15 @@ void TForm1::ShowCompanion()
 
 void TForm1::ShowExplorer()
 {
+    RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
+    try {
+        parameters = ReadRunParameters(ReadFieldTexts(), DecimalSeparator());
+    } catch (const RunError&) {
+        // The defaults stand in for fields that do not read.
+    }
+    if (explorer_)
+        explorer_->SetParameters(parameters);
     if (!explorer_) {
-        RunParameters parameters = ReadRunParameters(DefaultFieldTexts());
-        try {
-            parameters = ReadRunParameters(ReadFieldTexts(), DecimalSeparator());
-        } catch (const RunError&) {
-            // The defaults stand in for fields that do not read.
-        }
         explorer_ = std::make_unique<ExplorerView>(parameters, [this](int field, double value) {
             // As the window's own texts are written: with its separator.
             std::string text = ShortestText(value);

@@ -214,6 +214,25 @@ private slots:
         QVERIFY(diagram->Model().Branches().empty());
     }
 
+    void openingAgainTakesTheFieldsAsTheyAreNow()
+    {
+        form_->ShowExplorer();
+        ExplorerPanel* diagram = Explorer()->Diagram();
+        QVERIFY(WaitForLevel(diagram, 0));
+        const std::uint64_t generation = diagram->Model().Generation();
+        Explorer()->close();
+        // The parameter across changes nothing: each column sets it.
+        form_->findChild<QLineEdit*>(QStringLiteral("Edit10"))->setText(QStringLiteral("1.2"));
+        form_->ShowExplorer();
+        QCOMPARE(diagram->Model().Generation(), generation);
+        QCOMPARE(diagram->Model().ShownLevel() >= 0, true);
+        form_->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("0.5"));  // drive frequency
+        form_->ShowExplorer();
+        QCOMPARE(diagram->Model().Parameters().driveFrequency, 0.5);
+        QCOMPARE(diagram->Model().ShownLevel(), -1);  // computed again
+        QVERIFY(WaitForLevel(diagram, 0));
+    }
+
     void theDiagramIsSavedAsPngSvgAndCsv()
     {
         form_->ShowExplorer();

@@ -108,6 +108,10 @@ public:
     void Up(ExplorerAxis axis);
     // A value picked, as a click picks it.
     void Pick(double value);
+    // The main window's parameters anew (on opening again): the diagram is
+    // computed again over its range if they changed in anything but the
+    // parameter across, which each column sets itself.
+    void SetParameters(const RunParameters& parameters);
     // The diagram as the tool writes figures and points: PNG, SVG, CSV.
     bool SaveDiagram(const QString& path) const;
 
