@@ -34,7 +34,8 @@ in between.
 The functions compute without the GIL, so threads can run several at
 once; ``progress``, if given, is called as ``progress(done, total)`` at
 the start, at most four times a second, and with ``(total, total)`` at the
-end, and Ctrl+C stops a computation within a twentieth of a second. A run
+end, and Ctrl+C stops a computation within about a twentieth of a second
+(it is looked for every 50 ms of work). A run
 that fails raises a :class:`RunError` with the run's message and what it
 reached; arguments of the wrong type raise TypeError, of the wrong value
 (work that could never fit in memory included) ValueError, before
@@ -341,10 +342,12 @@ def run(
 
     {fields}
 
-    Raises InvalidTextError for a text that does not read, and
-    DivisionByZeroError, InvalidOperationError or FloatOverflowError for a
-    run that fails; their ``result`` is what the run reached (None when the
-    fields did not read).
+    Raises InvalidTextError for a text that does not read (naming its
+    field), and DivisionByZeroError, InvalidOperationError or
+    FloatOverflowError for a run that fails; their ``result`` is what the
+    run reached (None when the fields did not read). Raises ValueError,
+    before any step, for a step count below 0 and for samples that would
+    not fit in the machine's memory.
     """
     options = _common("run", field_values, fields, decimal_separator, progress)
     raw = _core.run(
