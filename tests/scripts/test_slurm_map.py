@@ -29,12 +29,12 @@ esac
 """
 
 
-def slurm_map(bin_folder, outdir, subcommand, wrapper=()):
+def slurm_map(bin_folder, outdir, subcommand, wrapper=(), script=SLURM_MAP):
     """slurm-map with the stand-ins of bin_folder first on PATH, its
     pendulum-plot the stand-in's."""
     environment = dict(os.environ, PATH=f"{bin_folder}:{os.environ['PATH']}")
     plot = str(bin_folder / "pendulum-plot")
-    arguments = [*wrapper, str(SLURM_MAP), "--pendulum-plot", plot, str(outdir), "--", subcommand]
+    arguments = [*wrapper, str(script), "--pendulum-plot", plot, str(outdir), "--", subcommand]
     return subprocess.run(arguments, env=environment, capture_output=True, text=True)
 
 
@@ -107,7 +107,13 @@ def test_what_would_fail_in_every_task_is_refused_before_submitting(
             if as_nobody
             else []
         )
-        result = slurm_map(bin_folder, outdir, subcommand, wrapper)
+        # nobody may not reach a checkout in a private folder (a clone into
+        # mktemp -d's): it runs a copy of the script from the open one.
+        script = SLURM_MAP
+        if as_nobody:
+            script = base / "slurm-map"
+            shutil.copy2(SLURM_MAP, script)
+        result = slurm_map(bin_folder, outdir, subcommand, wrapper, script)
         assert result.returncode == 2
         assert message in result.stderr
         assert "line " not in result.stderr  # no word of bash's own
