@@ -46,46 +46,6 @@ std::string Format(const char* format, double value)
     return text;
 }
 
-Shape Rectangle(ShapeKind kind, Rgb color, DrawPoint topLeft, DrawPoint bottomRight)
-{
-    Shape shape;
-    shape.kind = kind;
-    shape.color = color;
-    shape.points = {topLeft, bottomRight};
-    return shape;
-}
-
-Shape Line(Rgb color, double width, std::vector<DrawPoint> points)
-{
-    Shape shape;
-    shape.color = color;
-    shape.lineWidth = width;
-    shape.points = std::move(points);
-    return shape;
-}
-
-Shape Round(ShapeKind kind, Rgb color, DrawPoint centre, double radius)
-{
-    Shape shape;
-    shape.kind = kind;
-    shape.color = color;
-    shape.points = {centre};
-    shape.radius = radius;
-    return shape;
-}
-
-Shape Text(std::string text, DrawPoint at, TextAnchor anchor, Rgb color, double fontPixels)
-{
-    Shape shape;
-    shape.kind = ShapeKind::kText;
-    shape.color = color;
-    shape.points = {at};
-    shape.text = std::move(text);
-    shape.anchor = anchor;
-    shape.fontPixels = fontPixels;
-    return shape;
-}
-
 // An arrow along the arc around the pivot from straight down,
 // counter-clockwise for a positive torque: the way it turns theta.
 void AddDriveArrow(Drawing& drawing, DrawPoint pivot, double radius, double torque)
@@ -94,7 +54,7 @@ void AddDriveArrow(Drawing& drawing, DrawPoint pivot, double radius, double torq
     if (std::fabs(span) < std::numbers::pi / 180)
         return;
     constexpr double kDown = -std::numbers::pi / 2;
-    Shape arc = Round(ShapeKind::kArc, kDriveColor, pivot, radius);
+    Shape arc = RoundShape(ShapeKind::kArc, kDriveColor, pivot, radius);
     arc.lineWidth = 3;
     arc.startAngle = kDown;
     arc.spanAngle = span;
@@ -253,16 +213,16 @@ std::optional<ChartSeries> CompanionModel::Series(bool theta) const
 Drawing CompanionModel::Swing(double width, double height) const
 {
     Drawing drawing;
-    drawing.push_back(Rectangle(ShapeKind::kFillRect, kCompanionBackground, {0, 0}, {width, height}));
+    drawing.push_back(RectangleShape(ShapeKind::kFillRect, kCompanionBackground, {0, 0}, {width, height}));
     const DrawPoint pivot{width / 2, height / 2};
     const double arm = kArmShare * std::min(width, height);
-    Shape orbit = Round(ShapeKind::kCircle, kCompanionGrid, pivot, arm);
+    Shape orbit = RoundShape(ShapeKind::kCircle, kCompanionGrid, pivot, arm);
     orbit.dashed = true;
     drawing.push_back(std::move(orbit));
     const std::optional<std::int32_t> shown = ShownStep();
     if (!shown) {
-        drawing.push_back(Text("No sampled steps to show: press \"Run\".", {kSwingMargin, kSwingMargin},
-                               TextAnchor::kTopLeft, kCompanionInk, kSwingFont));
+        drawing.push_back(TextShape("No sampled steps to show: press \"Run\".", {kSwingMargin, kSwingMargin},
+                                    TextAnchor::kTopLeft, kCompanionInk, kSwingFont));
         return drawing;
     }
     const CompanionStep at = running_ ? *latest_ : steps_[KeptStepAt(clock_.Position())];
@@ -271,20 +231,20 @@ Drawing CompanionModel::Swing(double width, double height) const
     AddDriveArrow(drawing, pivot, kDriveArcShare * arm, torque);
 
     const DrawPoint bob{pivot.x + arm * std::sin(at.theta), pivot.y + arm * std::cos(at.theta)};
-    Shape armLine = Line(kArmColor, 3, {pivot, bob});
+    Shape armLine = LineShape(kArmColor, 3, {pivot, bob});
     armLine.roundCaps = true;
     drawing.push_back(std::move(armLine));
-    drawing.push_back(Round(ShapeKind::kDisc, kBobColor, bob, kBobShare * arm));
-    drawing.push_back(Round(ShapeKind::kDisc, kCompanionInk, pivot, kPivotRadius));
+    drawing.push_back(RoundShape(ShapeKind::kDisc, kBobColor, bob, kBobShare * arm));
+    drawing.push_back(RoundShape(ShapeKind::kDisc, kCompanionInk, pivot, kPivotRadius));
 
     const std::string lines[] = {"t = " + Format("%.2f", time), "theta = " + Format("%.3f", at.theta),
                                  "omega = " + Format("%.3f", at.omega)};
     for (std::size_t line = 0; line < std::size(lines); ++line)
-        drawing.push_back(Text(lines[line], {kSwingMargin, 6 + kSwingLineHeight * static_cast<double>(line)},
-                               TextAnchor::kTopLeft, kCompanionInk, kSwingFont));
-    drawing.push_back(Text("drive A cos(phi) = " + Format("%.3f", torque) +
-                               " (A = " + Format("%.3f", parameters_->forceAmplitude) + ")",
-                           {kSwingMargin, height - 6}, TextAnchor::kBottomLeft, kDriveColor, kSwingFont));
+        drawing.push_back(TextShape(lines[line], {kSwingMargin, 6 + kSwingLineHeight * static_cast<double>(line)},
+                                    TextAnchor::kTopLeft, kCompanionInk, kSwingFont));
+    drawing.push_back(TextShape("drive A cos(phi) = " + Format("%.3f", torque) +
+                                    " (A = " + Format("%.3f", parameters_->forceAmplitude) + ")",
+                                {kSwingMargin, height - 6}, TextAnchor::kBottomLeft, kDriveColor, kSwingFont));
     return drawing;
 }
 
@@ -301,11 +261,12 @@ Drawing CompanionModel::OmegaChart(double width, double height) const
 Drawing CompanionModel::Chart(double width, double height, std::string_view title, Rgb color, bool theta) const
 {
     Drawing drawing;
-    drawing.push_back(Rectangle(ShapeKind::kFillRect, kCompanionBackground, {0, 0}, {width, height}));
-    drawing.push_back(Text(std::string(title), {kChartMargin, 2}, TextAnchor::kTopLeft, kCompanionInk, kChartFont));
+    drawing.push_back(RectangleShape(ShapeKind::kFillRect, kCompanionBackground, {0, 0}, {width, height}));
+    drawing.push_back(
+        TextShape(std::string(title), {kChartMargin, 2}, TextAnchor::kTopLeft, kCompanionInk, kChartFont));
     const DrawPoint topLeft{kChartLeft, kChartMargin + kChartTitleHeight};
     const DrawPoint bottomRight{width - kChartMargin, height - kChartMargin};
-    drawing.push_back(Rectangle(ShapeKind::kStrokeRect, kCompanionGrid, topLeft, bottomRight));
+    drawing.push_back(RectangleShape(ShapeKind::kStrokeRect, kCompanionGrid, topLeft, bottomRight));
     const std::optional<ChartSeries> series = Series(theta);
     if (!series)
         return drawing;
@@ -318,23 +279,23 @@ Drawing CompanionModel::Chart(double width, double height, std::string_view titl
                          bottomRight.y - (point.y - trace.low) / range * (bottomRight.y - topLeft.y)};
     };
     // The range's ends beside the plot, inside its height.
-    drawing.push_back(Text(Format("%.3g", trace.high), {kChartLeft - 4, topLeft.y}, TextAnchor::kTopRight,
-                           kCompanionInk, kChartFont));
-    drawing.push_back(Text(Format("%.3g", trace.low), {kChartLeft - 4, bottomRight.y}, TextAnchor::kBottomRight,
-                           kCompanionInk, kChartFont));
+    drawing.push_back(TextShape(Format("%.3g", trace.high), {kChartLeft - 4, topLeft.y}, TextAnchor::kTopRight,
+                                kCompanionInk, kChartFont));
+    drawing.push_back(TextShape(Format("%.3g", trace.low), {kChartLeft - 4, bottomRight.y}, TextAnchor::kBottomRight,
+                                kCompanionInk, kChartFont));
     if (trace.low < 0 && trace.high > 0) {
         const double zero = toPixel({trace.from, 0}).y;
-        drawing.push_back(Line(kCompanionGrid, 1, {{topLeft.x, zero}, {bottomRight.x, zero}}));
+        drawing.push_back(LineShape(kCompanionGrid, 1, {{topLeft.x, zero}, {bottomRight.x, zero}}));
     }
-    Shape clip = Rectangle(ShapeKind::kClip, kCompanionBackground, topLeft, bottomRight);
+    Shape clip = RectangleShape(ShapeKind::kClip, kCompanionBackground, topLeft, bottomRight);
     drawing.push_back(std::move(clip));
     for (const DrawPoint& point : trace.sectionPoints) {
         const double x = toPixel(point).x;
-        drawing.push_back(Line(kSectionMarkColor, 1, {{x, topLeft.y}, {x, bottomRight.y}}));
+        drawing.push_back(LineShape(kSectionMarkColor, 1, {{x, topLeft.y}, {x, bottomRight.y}}));
     }
     // A jump of more than half the range is theta passing +-pi, not motion:
     // the line breaks there.
-    Shape piece = Line(color, kTraceWidth, {});
+    Shape piece = LineShape(color, kTraceWidth, {});
     for (std::size_t i = 0; i < trace.points.size(); ++i) {
         if (i > 0 && std::fabs(trace.points[i].y - trace.points[i - 1].y) > range / 2) {
             drawing.push_back(piece);
@@ -344,7 +305,7 @@ Drawing CompanionModel::Chart(double width, double height, std::string_view titl
     }
     drawing.push_back(std::move(piece));
     for (const DrawPoint& point : trace.sectionPoints)
-        drawing.push_back(Round(ShapeKind::kDisc, kSectionMarkColor, toPixel(point), kSectionDotRadius));
+        drawing.push_back(RoundShape(ShapeKind::kDisc, kSectionMarkColor, toPixel(point), kSectionDotRadius));
     Shape unclip;
     unclip.kind = ShapeKind::kUnclip;
     drawing.push_back(std::move(unclip));

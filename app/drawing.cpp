@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace pendulum {
 namespace {
@@ -115,6 +116,46 @@ std::string DrawingJson(const Drawing& drawing)
     }
     json += ']';
     return json;
+}
+
+Shape RectangleShape(ShapeKind kind, Rgb color, DrawPoint topLeft, DrawPoint bottomRight)
+{
+    Shape shape;
+    shape.kind = kind;
+    shape.color = color;
+    shape.points = {topLeft, bottomRight};
+    return shape;
+}
+
+Shape LineShape(Rgb color, double width, std::vector<DrawPoint> points)
+{
+    Shape shape;
+    shape.color = color;
+    shape.lineWidth = width;
+    shape.points = std::move(points);
+    return shape;
+}
+
+Shape RoundShape(ShapeKind kind, Rgb color, DrawPoint centre, double radius)
+{
+    Shape shape;
+    shape.kind = kind;
+    shape.color = color;
+    shape.points = {centre};
+    shape.radius = radius;
+    return shape;
+}
+
+Shape TextShape(std::string text, DrawPoint at, TextAnchor anchor, Rgb color, double fontPixels)
+{
+    Shape shape;
+    shape.kind = ShapeKind::kText;
+    shape.color = color;
+    shape.points = {at};
+    shape.text = std::move(text);
+    shape.anchor = anchor;
+    shape.fontPixels = fontPixels;
+    return shape;
 }
 
 }  // namespace pendulum

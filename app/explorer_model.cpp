@@ -25,34 +25,14 @@ std::string Number(double value)
     return text;
 }
 
-Shape Text(std::string text, DrawPoint at, TextAnchor anchor, Rgb color, double pixels = 12)
-{
-    Shape shape;
-    shape.kind = ShapeKind::kText;
-    shape.color = color;
-    shape.points = {at};
-    shape.text = std::move(text);
-    shape.anchor = anchor;
-    shape.fontPixels = pixels;
-    return shape;
-}
+// The titles' and the axes' names' size; the ticks' labels are a pixel less.
+constexpr double kTitlePixels = 12;
 
-Shape Rect(ShapeKind kind, DrawPoint topLeft, DrawPoint bottomRight, Rgb color)
+// A line between two points, dashed or not.
+Shape Segment(DrawPoint from, DrawPoint to, Rgb color, bool dashed = false)
 {
-    Shape shape;
-    shape.kind = kind;
-    shape.color = color;
-    shape.points = {topLeft, bottomRight};
-    return shape;
-}
-
-Shape Line(DrawPoint from, DrawPoint to, Rgb color, bool dashed = false)
-{
-    Shape shape;
-    shape.kind = ShapeKind::kPolyline;
-    shape.color = color;
+    Shape shape = LineShape(color, 1, {from, to});
     shape.dashed = dashed;
-    shape.points = {from, to};
     return shape;
 }
 
@@ -92,7 +72,7 @@ void DrawBranchLines(Drawing& drawing, const std::vector<ExplorerBranchPoint>& b
                 if (line.points.empty() || line.dashed != dashed || !(line.points.back() == a)) {
                     if (line.points.size() > 1)
                         drawing.push_back(std::move(line));
-                    line = Line(a, a, kCurveColor, dashed);
+                    line = Segment(a, a, kCurveColor, dashed);
                     line.points.pop_back();
                 }
                 line.points.push_back({px(to.parameter), py(to.values[j])});
@@ -318,19 +298,21 @@ Drawing ExplorerModel::Draw(double width, double height, std::optional<DrawPoint
     const auto px = [&](double x) { return left + (x - range_.xMin) / (range_.xMax - range_.xMin) * (right - left); };
     const auto py = [&](double y) { return bottom - (y - range_.yMin) / (range_.yMax - range_.yMin) * (bottom - top); };
 
-    drawing.push_back(Rect(ShapeKind::kFillRect, {0, 0}, {width, height}, kFigureBackdrop));
-    drawing.push_back(Rect(ShapeKind::kFillRect, {left, top}, {right, bottom}, kWhite));
+    drawing.push_back(RectangleShape(ShapeKind::kFillRect, kFigureBackdrop, {0, 0}, {width, height}));
+    drawing.push_back(RectangleShape(ShapeKind::kFillRect, kWhite, {left, top}, {right, bottom}));
     // Ticks and their labels, following the range.
     for (const double tick : NiceTicks(range_.xMin, range_.xMax, std::max(3, static_cast<int>((right - left) / 70)))) {
-        drawing.push_back(Line({px(tick), bottom}, {px(tick), bottom + 5}, kAxisColor));
-        drawing.push_back(Text(Number(tick), {px(tick) - 16, bottom + 7}, TextAnchor::kTopLeft, kFigureInk, 11));
+        drawing.push_back(Segment({px(tick), bottom}, {px(tick), bottom + 5}, kAxisColor));
+        drawing.push_back(
+            TextShape(Number(tick), {px(tick) - 16, bottom + 7}, TextAnchor::kTopLeft, kFigureInk, kTitlePixels - 1));
     }
     for (const double tick : NiceTicks(range_.yMin, range_.yMax, std::max(2, static_cast<int>((bottom - top) / 50)))) {
-        drawing.push_back(Line({left - 5, py(tick)}, {left, py(tick)}, kAxisColor));
-        drawing.push_back(Text(Number(tick), {left - 7, py(tick) + 6}, TextAnchor::kBottomRight, kFigureInk, 11));
+        drawing.push_back(Segment({left - 5, py(tick)}, {left, py(tick)}, kAxisColor));
+        drawing.push_back(
+            TextShape(Number(tick), {left - 7, py(tick) + 6}, TextAnchor::kBottomRight, kFigureInk, kTitlePixels - 1));
     }
     // The points, clipped to the frame.
-    drawing.push_back(Rect(ShapeKind::kClip, {left, top}, {right, bottom}, kWhite));
+    drawing.push_back(RectangleShape(ShapeKind::kClip, kWhite, {left, top}, {right, bottom}));
     Shape dots;
     dots.kind = ShapeKind::kDots;
     dots.color = kFigureInk;
@@ -346,26 +328,26 @@ Drawing ExplorerModel::Draw(double width, double height, std::optional<DrawPoint
     DrawBranchLines(drawing, branches_, px, py);
     if (dragging) {
         const auto& [a, b] = *dragging;
-        Shape box = Rect(ShapeKind::kStrokeRect, {std::min(a.x, b.x), std::min(a.y, b.y)},
-                         {std::max(a.x, b.x), std::max(a.y, b.y)}, kDriveColor);
+        Shape box = RectangleShape(ShapeKind::kStrokeRect, kDriveColor, {std::min(a.x, b.x), std::min(a.y, b.y)},
+                                   {std::max(a.x, b.x), std::max(a.y, b.y)});
         box.dashed = true;
         drawing.push_back(std::move(box));
     }
     if (pointer && pointer->x >= left && pointer->x <= right)
-        drawing.push_back(Line({pointer->x, top}, {pointer->x, bottom}, kCurveColor, true));
-    drawing.push_back(Rect(ShapeKind::kUnclip, {0, 0}, {0, 0}, kWhite));
-    drawing.push_back(Rect(ShapeKind::kStrokeRect, {left, top}, {right, bottom}, kAxisColor));
+        drawing.push_back(Segment({pointer->x, top}, {pointer->x, bottom}, kCurveColor, true));
+    drawing.push_back(RectangleShape(ShapeKind::kUnclip, kWhite, {0, 0}, {0, 0}));
+    drawing.push_back(RectangleShape(ShapeKind::kStrokeRect, kAxisColor, {left, top}, {right, bottom}));
     // The axes' names, the title, and the pointer's value.
     const std::string across = kind_ == Kind::kDiagram
                                    ? std::string(kRunFields[static_cast<std::size_t>(field_)].description)
                                    : std::string("theta");
     const std::string up = kind_ == Kind::kDiagram && axis_ == ExplorerAxis::kTheta ? "theta" : "omega";
-    drawing.push_back(Text(across, {right, height - 4}, TextAnchor::kBottomRight, kFigureInk));
-    drawing.push_back(Text(up, {4, top - 4}, TextAnchor::kBottomLeft, kFigureInk));
-    drawing.push_back(Text(Title(), {left, 4}, TextAnchor::kTopLeft, kFigureInk));
+    drawing.push_back(TextShape(across, {right, height - 4}, TextAnchor::kBottomRight, kFigureInk, kTitlePixels));
+    drawing.push_back(TextShape(up, {4, top - 4}, TextAnchor::kBottomLeft, kFigureInk, kTitlePixels));
+    drawing.push_back(TextShape(Title(), {left, 4}, TextAnchor::kTopLeft, kFigureInk, kTitlePixels));
     if (pointer && pointer->x >= left && pointer->x <= right)
-        drawing.push_back(Text(across + " = " + Number(XAt(pointer->x, width)), {right, top + 2}, TextAnchor::kTopRight,
-                               kCurveColor));
+        drawing.push_back(TextShape(across + " = " + Number(XAt(pointer->x, width)), {right, top + 2},
+                                    TextAnchor::kTopRight, kCurveColor, kTitlePixels));
     return drawing;
 }
 

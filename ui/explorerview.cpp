@@ -16,8 +16,10 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <numbers>
 #include <utility>
 
@@ -40,6 +42,12 @@ constexpr AcrossChoice kAcross[] = {
     {"drive-frequency", 0.4, 0.8},
     {"quality-factor", 1.0, 5.0},
 };
+
+const AcrossChoice& AcrossOf(int field)
+{
+    return *std::find_if(std::begin(kAcross), std::end(kAcross),
+                         [field](const AcrossChoice& a) { return *FieldNamed(a.option) == field; });
+}
 
 // A drag shorter than this is a click.
 constexpr double kClick = 4;
@@ -71,14 +79,17 @@ void ExplorerPanel::StopBranches()
         branchWorker_.join();
 }
 
-void ExplorerPanel::RangeChanged(std::uint64_t generation)
+void ExplorerPanel::AfterPointing(std::uint64_t generation)
 {
-    if (model_.Generation() == generation)
-        return;
-    if (control_)
-        control_->RequestStop();
-    if (branchControl_)
-        branchControl_->RequestStop();
+    if (model_.Generation() != generation) {
+        if (control_)
+            control_->RequestStop();
+        if (branchControl_)
+            branchControl_->RequestStop();
+        failure_.clear();
+    }
+    ComputeNext();
+    update();
 }
 
 void ExplorerPanel::ComputeBranches()
@@ -179,10 +190,7 @@ void ExplorerPanel::ZoomTo(QPointF corner, QPointF opposite)
 {
     const std::uint64_t generation = model_.Generation();
     model_.ZoomTo(ToDrawPoint(corner), ToDrawPoint(opposite), width(), height());
-    RangeChanged(generation);
-    failure_.clear();
-    ComputeNext();
-    update();
+    AfterPointing(generation);
     emit changed();
 }
 
@@ -190,10 +198,7 @@ void ExplorerPanel::ZoomAbout(QPointF at, double factor)
 {
     const std::uint64_t generation = model_.Generation();
     model_.ZoomAbout(ToDrawPoint(at), factor, width(), height());
-    RangeChanged(generation);
-    failure_.clear();
-    ComputeNext();
-    update();
+    AfterPointing(generation);
     emit changed();
 }
 
@@ -201,10 +206,7 @@ void ExplorerPanel::Back()
 {
     const std::uint64_t generation = model_.Generation();
     model_.Back();
-    RangeChanged(generation);
-    failure_.clear();
-    ComputeNext();
-    update();
+    AfterPointing(generation);
     emit changed();
 }
 
@@ -212,10 +214,7 @@ void ExplorerPanel::Forward()
 {
     const std::uint64_t generation = model_.Generation();
     model_.Forward();
-    RangeChanged(generation);
-    failure_.clear();
-    ComputeNext();
-    update();
+    AfterPointing(generation);
     emit changed();
 }
 
@@ -226,14 +225,9 @@ Drawing ExplorerPanel::Shown() const
         dragging = std::array<DrawPoint, 2>{ToDrawPoint(*pressedAt_), ToDrawPoint(*pointer_)};
     Drawing drawing =
         model_.Draw(width(), height(), pointer_ ? std::optional(ToDrawPoint(*pointer_)) : std::nullopt, dragging);
-    if (!failure_.empty()) {
-        Shape text;
-        text.kind = ShapeKind::kText;
-        text.color = kAxisColor;
-        text.points = {{ExplorerModel::kLeft + 8, ExplorerModel::kTop + 8}};
-        text.text = "Not computed: " + failure_;
-        drawing.push_back(std::move(text));
-    }
+    if (!failure_.empty())
+        drawing.push_back(TextShape("Not computed: " + failure_, {ExplorerModel::kLeft + 8, ExplorerModel::kTop + 8},
+                                    TextAnchor::kTopLeft, kAxisColor, 12));
     return drawing;
 }
 
@@ -256,8 +250,7 @@ void ExplorerPanel::mouseMoveEvent(QMouseEvent* event)
         pressedAt_ = event->position();
         const std::uint64_t generation = model_.Generation();
         model_.Pan(moved.x(), moved.y(), width(), height());
-        RangeChanged(generation);
-        ComputeNext();
+        AfterPointing(generation);
     }
     pointer_ = event->position();
     update();
@@ -364,18 +357,15 @@ ExplorerView::ExplorerView(const RunParameters& parameters, ChooseValue chooseVa
 
 ExplorerModel ExplorerView::DiagramOf(int field, ExplorerAxis axis) const
 {
-    const auto* across = std::find_if(std::begin(kAcross), std::end(kAcross),
-                                      [field](const AcrossChoice& a) { return *FieldNamed(a.option) == field; });
+    const AcrossChoice& across = AcrossOf(field);
     const double yLimit = axis == ExplorerAxis::kTheta ? std::numbers::pi : 3;
-    return ExplorerModel::Diagram(parameters_, field, axis, {across->low, across->high, -yLimit, yLimit});
+    return ExplorerModel::Diagram(parameters_, field, axis, {across.low, across.high, -yLimit, yLimit});
 }
 
 void ExplorerView::Across(int field)
 {
     diagram_->Show(DiagramOf(field, diagram_->Model().Axis()));
-    const auto* across = std::find_if(std::begin(kAcross), std::end(kAcross),
-                                      [field](const AcrossChoice& a) { return *FieldNamed(a.option) == field; });
-    const int index = static_cast<int>(across - std::begin(kAcross));
+    const int index = static_cast<int>(&AcrossOf(field) - std::begin(kAcross));
     if (across_->currentIndex() != index)
         across_->setCurrentIndex(index);
 }

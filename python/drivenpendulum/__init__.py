@@ -620,23 +620,17 @@ BASIN_X: tuple[str, float, float, int] = _results.axis(_DEFAULTS["basin_x"])
 BASIN_Y: tuple[str, float, float, int] = _results.axis(_DEFAULTS["basin_y"])
 
 
-def _orbit_common(
-    function: str,
-    field_values: Mapping[str, object],
-    fields: object,
-    decimal_separator: object,
-    progress: object,
-    integrator: object,
-    steps_per_period: object,
-    phase: object,
-) -> dict[str, Any]:
+def _orbit_common(function: str, given: Mapping[str, Any]) -> dict[str, Any]:
+    """What the orbit functions share, from the arguments the function was
+    given (its locals)."""
+    g = given
     return {
-        **_common(function, field_values, fields, decimal_separator, progress),
-        "integrator": _arguments.integrator(integrator),
+        **_common(function, g["field_values"], g["fields"], g["decimal_separator"], g["progress"]),
+        "integrator": _arguments.integrator(g["integrator"]),
         "steps_per_period": _arguments.whole(
-            "steps_per_period", steps_per_period, *_arguments.INT32_RANGE
+            "steps_per_period", g["steps_per_period"], *_arguments.INT32_RANGE
         ),
-        "phase": _arguments.real("phase", phase),
+        "phase": _arguments.real("phase", g["phase"]),
     }
 
 
@@ -699,16 +693,7 @@ def orbit(
     """
     options = _start(period, guess, skip_periods, periods, period_tolerance)
     raw = _core.orbit(
-        **_orbit_common(
-            "orbit",
-            field_values,
-            fields,
-            decimal_separator,
-            progress,
-            integrator,
-            steps_per_period,
-            phase,
-        ),
+        **_orbit_common("orbit", locals()),
         **options,
     )
     raw["orbit"] = _results.orbit(raw["orbit"])
@@ -761,16 +746,7 @@ def branch(
         "cascade": 0 if cascade is None else _arguments.whole("cascade", cascade, 2),
     }
     raw = _core.branch(
-        **_orbit_common(
-            "branch",
-            field_values,
-            fields,
-            decimal_separator,
-            progress,
-            integrator,
-            steps_per_period,
-            phase,
-        ),
+        **_orbit_common("branch", locals()),
         **options,
     )
     return _finish(BranchResult, raw)
@@ -822,16 +798,7 @@ def curve(
         "direction": _direction(direction),
     }
     raw = _core.curve(
-        **_orbit_common(
-            "curve",
-            field_values,
-            fields,
-            decimal_separator,
-            progress,
-            integrator,
-            steps_per_period,
-            phase,
-        ),
+        **_orbit_common("curve", locals()),
         **options,
     )
     return _finish(CurveResult, raw)
@@ -864,16 +831,7 @@ def unstable_orbits(
     {fields}
     """
     raw = _core.unstable_orbits(
-        **_orbit_common(
-            "unstable_orbits",
-            field_values,
-            fields,
-            decimal_separator,
-            progress,
-            integrator,
-            steps_per_period,
-            phase,
-        ),
+        **_orbit_common("unstable_orbits", locals()),
         max_period=_arguments.whole("max_period", max_period, 1, 64),
         seeds=_arguments.whole("seeds", seeds, 1, _arguments.INT32_RANGE[1]),
         **_periods(skip_periods, periods),

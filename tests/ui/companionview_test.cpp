@@ -30,6 +30,7 @@
 #include "pendulum/ui/tform1.h"
 #include "pendulum/web/page_companion.h"
 #include "pendulum/web/page_window.h"
+#include "tests/ui/plot_menu.h"
 
 namespace pendulum {
 
@@ -97,29 +98,7 @@ private:
 
     // Opens the plotting area's context menu and triggers its "Pendulum",
     // returning the shortcut the menu shows beside it.
-    QString OpenFromContextMenu()
-    {
-        QString shortcut;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                for (QAction* action : menu->actions()) {
-                    if (action->text() == QStringLiteral("Pendulum")) {
-                        shortcut = action->shortcut().toString();
-                        menu->close();
-                        action->trigger();
-                        return;
-                    }
-                }
-                menu->close();
-            }
-        });
-        poll.start(10);
-        const QPoint inPlot(400, 300);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, inPlot, form_->mapToGlobal(inPlot));
-        QCoreApplication::sendEvent(form_.get(), &event);
-        return shortcut;
-    }
+    QString OpenFromContextMenu() { return TriggerPlotMenuEntry(form_.get(), QStringLiteral("Pendulum")); }
 
 private slots:
     void init()

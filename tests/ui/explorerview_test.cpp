@@ -23,6 +23,7 @@
 #include "pendulum/ui/application.h"
 #include "pendulum/ui/explorerview.h"
 #include "pendulum/ui/tform1.h"
+#include "tests/ui/plot_menu.h"
 
 namespace pendulum {
 
@@ -54,29 +55,7 @@ class ExplorerViewTest : public QObject {
 
     // Opens the plotting area's context menu and triggers its "Explore",
     // returning the shortcut the menu shows beside it.
-    QString OpenFromContextMenu()
-    {
-        QString shortcut;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                for (QAction* action : menu->actions()) {
-                    if (action->text() == QStringLiteral("Explore")) {
-                        shortcut = action->shortcut().toString();
-                        menu->close();
-                        action->trigger();
-                        return;
-                    }
-                }
-                menu->close();
-            }
-        });
-        poll.start(10);
-        const QPoint inPlot(400, 300);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, inPlot, form_->mapToGlobal(inPlot));
-        QCoreApplication::sendEvent(form_.get(), &event);
-        return shortcut;
-    }
+    QString OpenFromContextMenu() { return TriggerPlotMenuEntry(form_.get(), QStringLiteral("Explore")); }
 
 private slots:
     void init()

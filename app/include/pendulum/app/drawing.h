@@ -58,6 +58,12 @@ struct Shape {
 
 using Drawing = std::vector<Shape>;
 
+// The shapes the views make most, by what sets them apart.
+Shape RectangleShape(ShapeKind kind, Rgb color, DrawPoint topLeft, DrawPoint bottomRight);
+Shape LineShape(Rgb color, double width, std::vector<DrawPoint> points);
+Shape RoundShape(ShapeKind kind, Rgb color, DrawPoint centre, double radius);
+Shape TextShape(std::string text, DrawPoint at, TextAnchor anchor, Rgb color, double fontPixels);
+
 // The drawing as JSON, for the page: an array of shapes, each an object of
 // the fields above ("kind" and "anchor" by name, "color" as "rgb(r, g, b)",
 // "points" as one flat array x, y, x, y, ...).

@@ -70,8 +70,10 @@ private:
     void ComputeNext();
     void StopPass();
     void StopBranches();
-    // A new range: what is computed for the old one is stopped.
-    void RangeChanged(std::uint64_t generation);
+    // After the range may have changed from this generation's: a new range
+    // stops what is computed for the old one, and forgets its failure; the
+    // next pass starts.
+    void AfterPointing(std::uint64_t generation);
     void TakePass(const ExplorerPass& pass, std::vector<ExplorerPoint> points, bool stopped,
                   const std::string& failure);
 
