@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "pendulum/plot/colors.h"
+#include "pendulum/sim/decimal_chars.h"
 #include "pendulum/sim/run_fields.h"
 
 namespace pendulum {
@@ -285,6 +286,42 @@ std::string ExplorerModel::Title() const
     if (!level)
         title += ", computing...";
     return title;
+}
+
+std::size_t ExplorerAcrossIndex(int field)
+{
+    for (std::size_t i = 0; i < kExplorerAcross.size(); ++i) {
+        if (FieldNamed(kExplorerAcross[i].option) == field)
+            return i;
+    }
+    return 0;
+}
+
+ExplorerModel OpeningDiagram(const RunParameters& parameters, int field, ExplorerAxis axis)
+{
+    const ExplorerAcross& across = kExplorerAcross[ExplorerAcrossIndex(field)];
+    const double yLimit = axis == ExplorerAxis::kTheta ? std::numbers::pi : 3;
+    return ExplorerModel::Diagram(parameters, *FieldNamed(across.option), axis,
+                                  {across.low, across.high, -yLimit, yLimit});
+}
+
+ExplorerModel OpeningSection(const RunParameters& parameters)
+{
+    return ExplorerModel::Section(parameters, {-std::numbers::pi, std::numbers::pi, -3, 3});
+}
+
+std::string ExplorerModel::PointsCsv() const
+{
+    std::string csv = "# " + Title() + "\n";
+    if (kind_ == Kind::kDiagram) {
+        csv += kRunFields[static_cast<std::size_t>(field_)].option;
+        csv += axis_ == ExplorerAxis::kTheta ? ",theta\n" : ",omega\n";
+    } else {
+        csv += "theta,omega\n";
+    }
+    for (const ExplorerPoint& point : points_)
+        csv += ShortestDecimal(point.x) + ',' + ShortestDecimal(point.y) + '\n';
+    return csv;
 }
 
 Drawing ExplorerModel::Draw(double width, double height, std::optional<DrawPoint> pointer,

@@ -40,11 +40,14 @@ std::vector<ExplorerPoint> ComputeExplorerPass(const ExplorerPass& pass, Explore
     request.parameters = pass.parameters;
     request.section = section;
     request.jobs = jobs;
+    request.shard = pass.shard;
+    request.shards = pass.shards;
     request.field = pass.field;
     request.range = {pass.first, 0, pass.step, pass.count, {}};
     request.range.stop = SweepValue(request.range, pass.count - 1);
     CheckSweepRequest(request);
-    points.reserve(static_cast<std::size_t>(pass.count * pass.periods));
+    const IndexRange block = ShardOf(pass.count, pass.shard, pass.shards);
+    points.reserve(static_cast<std::size_t>((block.end - block.begin) * pass.periods));
     RunSweep(request, [&](SweepValueResult&& value) {
         for (const SectionPoint& point : value.points)
             points.push_back({value.value, axis == ExplorerAxis::kTheta ? point.theta : point.omega});

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <concepts>
 
-#include "pendulum/run/decimal_chars.h"
+#include "pendulum/sim/decimal_chars.h"
 
 namespace pendulum {
 namespace {

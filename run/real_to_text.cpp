@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "pendulum/run/decimal_chars.h"
+#include "pendulum/sim/decimal_chars.h"
 
 namespace pendulum {
 namespace {

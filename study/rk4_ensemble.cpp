@@ -164,12 +164,18 @@ void AdvanceDrivePeriod(Rk4Lanes& lanes, std::size_t firstStep, std::size_t endS
 
 std::vector<std::int64_t> AvailableVectorTargets()
 {
+#if (HWY_TARGETS & (HWY_TARGETS - 1)) == 0
+    // One target compiled (the page's WebAssembly): it is the one there is,
+    // and Highway's library, which finds the processor's, is not linked.
+    return {HWY_TARGETS};
+#else
     std::vector<std::int64_t> targets;
     for (std::int64_t bit = 1; bit != 0 && bit <= HWY_TARGETS; bit <<= 1) {
         if ((HWY_TARGETS & bit) != 0 && (hwy::SupportedTargets() & bit) != 0)
             targets.push_back(bit);
     }
     return targets;
+#endif
 }
 
 const char* ChosenVectorTargetName() { return HWY_DYNAMIC_DISPATCH(TargetName)(); }

@@ -2,20 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 
+#include "pendulum/sim/decimal_chars.h"
 #include "pendulum/sim/pendulum_stepper.h"
 #include "pendulum/study/section.h"
 
 namespace pendulum {
 
-std::string ShortestText(double value)
-{
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
-}
+std::string ShortestText(double value) { return ShortestDecimal(value); }
 
 void CheckPeriodTolerance(double tolerance)
 {

@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -20,7 +19,6 @@
 #include <cmath>
 #include <exception>
 #include <iterator>
-#include <numbers>
 #include <utility>
 
 #include "pendulum/qt/paint_drawing.h"
@@ -30,24 +28,6 @@
 
 namespace pendulum {
 namespace {
-
-// The parameters a diagram may sweep, with a range to start from.
-struct AcrossChoice {
-    const char* option;
-    double low;
-    double high;
-};
-constexpr AcrossChoice kAcross[] = {
-    {"force-amplitude", 0.9, 1.6},
-    {"drive-frequency", 0.4, 0.8},
-    {"quality-factor", 1.0, 5.0},
-};
-
-const AcrossChoice& AcrossOf(int field)
-{
-    return *std::find_if(std::begin(kAcross), std::end(kAcross),
-                         [field](const AcrossChoice& a) { return *FieldNamed(a.option) == field; });
-}
 
 // A drag shorter than this is a click.
 constexpr double kClick = 4;
@@ -296,7 +276,7 @@ ExplorerView::ExplorerView(const RunParameters& parameters, ChooseValue chooseVa
     back_ = new QPushButton(QStringLiteral("Back"));
     forward_ = new QPushButton(QStringLiteral("Forward"));
     across_ = new QComboBox;
-    for (const AcrossChoice& across : kAcross)
+    for (const ExplorerAcross& across : kExplorerAcross)
         across_->addItem(
             QString::fromUtf8(kRunFields[static_cast<std::size_t>(*FieldNamed(across.option))].description));
     up_ = new QComboBox;
@@ -306,8 +286,9 @@ ExplorerView::ExplorerView(const RunParameters& parameters, ChooseValue chooseVa
                                          "dashed, folds and doublings marked"));
     auto* save = new QPushButton(QStringLiteral("Save..."));
     status_ = new QLabel;
-    diagram_ = new ExplorerPanel(DiagramOf(*FieldNamed(kAcross[0].option), ExplorerAxis::kOmega));
-    section_ = new ExplorerPanel(ExplorerModel::Section(parameters_, {-std::numbers::pi, std::numbers::pi, -3, 3}));
+    diagram_ =
+        new ExplorerPanel(OpeningDiagram(parameters_, *FieldNamed(kExplorerAcross[0].option), ExplorerAxis::kOmega));
+    section_ = new ExplorerPanel(OpeningSection(parameters_));
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(back_);
@@ -342,7 +323,7 @@ ExplorerView::ExplorerView(const RunParameters& parameters, ChooseValue chooseVa
                                            : QStringLiteral("No branches: %1").arg(failure));
     });
     connect(across_, &QComboBox::currentIndexChanged, this,
-            [this](int index) { Across(*FieldNamed(kAcross[static_cast<std::size_t>(index)].option)); });
+            [this](int index) { Across(*FieldNamed(kExplorerAcross[static_cast<std::size_t>(index)].option)); });
     connect(up_, &QComboBox::currentIndexChanged, this,
             [this](int index) { Up(index == 0 ? ExplorerAxis::kOmega : ExplorerAxis::kTheta); });
     connect(save, &QPushButton::clicked, this, [this] {
@@ -355,24 +336,17 @@ ExplorerView::ExplorerView(const RunParameters& parameters, ChooseValue chooseVa
     ShowHistory();
 }
 
-ExplorerModel ExplorerView::DiagramOf(int field, ExplorerAxis axis) const
-{
-    const AcrossChoice& across = AcrossOf(field);
-    const double yLimit = axis == ExplorerAxis::kTheta ? std::numbers::pi : 3;
-    return ExplorerModel::Diagram(parameters_, field, axis, {across.low, across.high, -yLimit, yLimit});
-}
-
 void ExplorerView::Across(int field)
 {
-    diagram_->Show(DiagramOf(field, diagram_->Model().Axis()));
-    const int index = static_cast<int>(&AcrossOf(field) - std::begin(kAcross));
+    diagram_->Show(OpeningDiagram(parameters_, field, diagram_->Model().Axis()));
+    const int index = static_cast<int>(ExplorerAcrossIndex(field));
     if (across_->currentIndex() != index)
         across_->setCurrentIndex(index);
 }
 
 void ExplorerView::Up(ExplorerAxis axis)
 {
-    diagram_->Show(DiagramOf(diagram_->Model().Field(), axis));
+    diagram_->Show(OpeningDiagram(parameters_, diagram_->Model().Field(), axis));
     const int index = axis == ExplorerAxis::kOmega ? 0 : 1;
     if (up_->currentIndex() != index)
         up_->setCurrentIndex(index);
@@ -420,22 +394,10 @@ bool ExplorerView::SaveDiagram(const QString& path) const
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
-        const ExplorerModel& model = diagram_->Model();
-        QByteArray text = "# " + QByteArray::fromStdString(model.Title()) + "\n";
-        text += QByteArray(kRunFields[static_cast<std::size_t>(model.Field())].option.data(),
-                           static_cast<qsizetype>(kRunFields[static_cast<std::size_t>(model.Field())].option.size()));
-        text += model.Axis() == ExplorerAxis::kTheta ? ",theta\n" : ",omega\n";
-        for (const ExplorerPoint& point : model.Points())
-            text += QByteArray::fromStdString(ShortestText(point.x) + ',' + ShortestText(point.y) + '\n');
-        file.write(text);
+        file.write(QByteArray::fromStdString(diagram_->Model().PointsCsv()));
     } else if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(QString::fromStdString(diagram_->Model().Title()));
-        QPainter painter(&svg);
-        PaintDrawing(painter, drawing);
+        file.write(
+            QByteArray::fromStdString(DrawingSvg(drawing, size.width(), size.height(), diagram_->Model().Title())));
     } else {
         QImage image(size, QImage::Format_RGB32);
         QPainter painter(&image);

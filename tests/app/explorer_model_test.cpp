@@ -195,5 +195,30 @@ TEST(ExplorerModelTest, AZoomedDiagramsPointsAreTheSweepsOfTheTool)
     EXPECT_EQ(points.size(), static_cast<std::size_t>(pass.count * pass.periods));
 }
 
+// The page's Workers each compute a shard of a pass: the shards in order are
+// the whole pass, bit for bit, however many Workers there are.
+TEST(ExplorerModelTest, APassesShardsInOrderAreTheWholePass)
+{
+    ExplorerModel model = Diagram();
+    model.ZoomTo(At(model, 1.3, -2), At(model, 1.5, 3), kWidth, kHeight);
+    const ExplorerPass whole = *model.NextPass();
+    const std::vector<ExplorerPoint> expected = ComputeExplorerPass(whole, model.Axis(), 1, nullptr);
+    for (const int shards : {2, 3, 7}) {
+        std::vector<ExplorerPoint> joined;
+        for (int shard = 1; shard <= shards; ++shard) {
+            ExplorerPass part = whole;
+            part.shard = shard;
+            part.shards = shards;
+            const std::vector<ExplorerPoint> points = ComputeExplorerPass(part, model.Axis(), 1, nullptr);
+            joined.insert(joined.end(), points.begin(), points.end());
+        }
+        ASSERT_EQ(joined.size(), expected.size()) << shards << " shards";
+        for (std::size_t i = 0; i < joined.size(); ++i) {
+            ASSERT_EQ(joined[i].x, expected[i].x) << shards << " shards, point " << i;
+            ASSERT_EQ(joined[i].y, expected[i].y) << shards << " shards, point " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pendulum

@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -228,6 +230,37 @@ private slots:
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QVERIFY(csv.readLine().startsWith("# force amplitude against the section's omega"));
         QCOMPARE(csv.readLine(), QByteArray("force-amplitude,omega\n"));
+        // The SVG is the picture the PNG is: drawn by an SVG renderer and
+        // both seen at a quarter of their size (which evens out how each
+        // smooths the edges of text and dots), they are the same but for a
+        // few pixels (none here). A shape misplaced, left out or filled wrongly is not.
+        const QImage png(folder.filePath(QStringLiteral("diagram.png")));
+        QSvgRenderer svg(folder.filePath(QStringLiteral("diagram.svg")));
+        QVERIFY(svg.isValid());
+        QCOMPARE(svg.defaultSize(), png.size());
+        QImage drawn(png.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        QPainter painter(&drawn);
+        svg.render(&painter);
+        painter.end();
+        const QSize quarter = png.size() / 4;
+        const QImage a =
+            png.convertToFormat(QImage::Format_RGB32).scaled(quarter, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage b = drawn.scaled(quarter, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                differing +=
+                    std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 96
+                        ? 1
+                        : 0;
+            }
+        }
+        const int pixels = a.width() * a.height();
+        QVERIFY2(differing < pixels / 500,
+                 qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(pixels)));
     }
 };
 

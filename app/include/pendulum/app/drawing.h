@@ -69,6 +69,11 @@ Shape TextShape(std::string text, DrawPoint at, TextAnchor anchor, Rgb color, do
 // "points" as one flat array x, y, x, y, ...).
 std::string DrawingJson(const Drawing& drawing);
 
+// The drawing as an SVG file of width x height pixels titled `title`, for
+// the views' Save in the window and on the page alike: each shape as the
+// painters paint it, the dots of a cloud as one path.
+std::string DrawingSvg(const Drawing& drawing, double width, double height, std::string_view title);
+
 // A text as a JSON string: quotes and backslashes escaped, control
 // characters as blanks (the views' texts have none).
 std::string QuotedJson(std::string_view text);

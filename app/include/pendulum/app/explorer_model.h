@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pendulum/app/drawing.h"
@@ -39,7 +40,9 @@ struct ExplorerLevel {
 };
 
 // One pass to compute: a sweep of `field` from `first` by `step`, `count`
-// values (the section: one value, the base parameters'), at a level.
+// values (the section: one value, the base parameters'), at a level. Shard
+// k of n computes only the k-th block of the values (ShardOf), as the page's
+// Workers share a pass; the blocks in order are the whole pass's points.
 struct ExplorerPass {
     std::uint64_t generation = 0;
     int level = 0;
@@ -50,7 +53,22 @@ struct ExplorerPass {
     std::int64_t skipPeriods = 0;
     std::int64_t periods = 0;
     RunParameters parameters;  // the fields' values for the rest
+    int shard = 1;
+    int shards = 1;
 };
+
+// The parameters a diagram may sweep across, by their options' names, each
+// with the range it starts from.
+struct ExplorerAcross {
+    std::string_view option;
+    double low;
+    double high;
+};
+inline constexpr std::array<ExplorerAcross, 3> kExplorerAcross{{
+    {"force-amplitude", 0.9, 1.6},
+    {"drive-frequency", 0.4, 0.8},
+    {"quality-factor", 1.0, 5.0},
+}};
 
 struct ExplorerPoint {
     double x = 0;  // the parameter (the diagram) or theta (the section)
@@ -142,6 +160,11 @@ public:
                  std::optional<std::array<DrawPoint, 2>> dragging = std::nullopt) const;
     // What the title says was computed.
     std::string Title() const;
+    // The points shown as the views' Save writes them: the title as a
+    // comment, a header naming the columns (the parameter's option and theta
+    // or omega; theta and omega for the section), a line a point, each
+    // number the shortest text that reads back to it.
+    std::string PointsCsv() const;
 
 private:
     ExplorerModel(Kind kind, const RunParameters& parameters, int field, ExplorerAxis axis, const ExplorerRange& range);
@@ -159,6 +182,14 @@ private:
     std::vector<ExplorerRange> back_;
     std::vector<ExplorerRange> forward_;
 };
+
+// What the view opens with: the diagram across a field of kExplorerAcross
+// over its starting range (theta over a turn, omega from -3 to 3), and the
+// section over a turn of theta and omega from -3 to 3.
+ExplorerModel OpeningDiagram(const RunParameters& parameters, int field, ExplorerAxis axis);
+ExplorerModel OpeningSection(const RunParameters& parameters);
+// The field's row in kExplorerAcross (the first row for a field not in it).
+std::size_t ExplorerAcrossIndex(int field);
 
 // Values at "nice" steps (1, 2 or 5 times a power of ten) within [low, high],
 // about `wanted` of them, for an axis's ticks.

@@ -121,8 +121,6 @@ private slots:
     void ShowHistory();
 
 private:
-    ExplorerModel DiagramOf(int field, ExplorerAxis axis) const;
-
     RunParameters parameters_;
     ChooseValue chooseValue_;
     ExplorerPanel* diagram_;

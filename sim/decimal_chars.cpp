@@ -1,4 +1,4 @@
-#include "pendulum/run/decimal_chars.h"
+#include "pendulum/sim/decimal_chars.h"
 
 #include <array>
 #include <charconv>
