@@ -239,11 +239,11 @@ void ExplorerModel::ZoomAbout(DrawPoint at, double factor, double width, double 
              true);
 }
 
-void ExplorerModel::Pan(double dx, double dy, double width, double height)
+void ExplorerModel::Pan(double dx, double dy, double width, double height, bool startsDrag)
 {
     const double shiftX = dx / std::max(width - kLeft - kRight, 1.0) * (range_.xMax - range_.xMin);
     const double shiftY = dy / std::max(height - kTop - kBottom, 1.0) * (range_.yMax - range_.yMin);
-    SetRange({range_.xMin - shiftX, range_.xMax - shiftX, range_.yMin + shiftY, range_.yMax + shiftY}, true);
+    SetRange({range_.xMin - shiftX, range_.xMax - shiftX, range_.yMin + shiftY, range_.yMax + shiftY}, startsDrag);
 }
 
 void ExplorerModel::Back()
@@ -286,6 +286,34 @@ std::string ExplorerModel::Title() const
     if (!level)
         title += ", computing...";
     return title;
+}
+
+std::optional<ExplorerModel> ExplorerModel::ForParameters(const RunParameters& parameters) const
+{
+    for (std::size_t field = 0; field < kRunFields.size(); ++field) {
+        const RunField& row = kRunFields[field];
+        if (static_cast<int>(field) != field_ && (row.IsReal() ? parameters.*row.real != parameters_.*row.real
+                                                               : parameters.*row.integer != parameters_.*row.integer))
+            return Diagram(parameters, field_, axis_, range_);
+    }
+    return std::nullopt;
+}
+
+std::string ExplorerValueText(double value, std::string_view decimalSeparator)
+{
+    std::string text = ShortestDecimal(value);
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos)
+        text.replace(point, 1, decimalSeparator);
+    return text;
+}
+
+std::string ExplorerNoBranchesStatus(std::string_view failure) { return "No branches: " + std::string(failure); }
+
+std::string ExplorerPickedStatus(int field, double value)
+{
+    return std::string(kRunFields[static_cast<std::size_t>(field)].description) + " = " + ShortestDecimal(value) +
+           ": its section in the second picture";
 }
 
 std::size_t ExplorerAcrossIndex(int field)

@@ -29,11 +29,6 @@
 namespace pendulum {
 namespace {
 
-// A drag shorter than this is a click.
-constexpr double kClick = 4;
-// The wheel's step: a notch zooms in or out by this.
-constexpr double kWheelZoom = 0.8;
-
 DrawPoint ToDrawPoint(QPointF point) { return {point.x(), point.y()}; }
 
 }  // namespace
@@ -221,6 +216,7 @@ void ExplorerPanel::mousePressEvent(QMouseEvent* event)
 {
     pressedAt_ = event->position();
     panning_ = event->button() == Qt::RightButton;
+    panStarting_ = panning_;
 }
 
 void ExplorerPanel::mouseMoveEvent(QMouseEvent* event)
@@ -229,7 +225,8 @@ void ExplorerPanel::mouseMoveEvent(QMouseEvent* event)
         const QPointF moved = event->position() - *pressedAt_;
         pressedAt_ = event->position();
         const std::uint64_t generation = model_.Generation();
-        model_.Pan(moved.x(), moved.y(), width(), height());
+        model_.Pan(moved.x(), moved.y(), width(), height(), panStarting_);
+        panStarting_ = false;
         AfterPointing(generation);
     }
     pointer_ = event->position();
@@ -249,7 +246,7 @@ void ExplorerPanel::mouseReleaseEvent(QMouseEvent* event)
         emit changed();
         return;
     }
-    if (std::fabs(to.x() - from.x()) < kClick && std::fabs(to.y() - from.y()) < kClick)
+    if (std::fabs(to.x() - from.x()) < kExplorerClick && std::fabs(to.y() - from.y()) < kExplorerClick)
         emit picked(model_.XAt(to.x(), width()));
     else
         ZoomTo(from, to);
@@ -259,7 +256,7 @@ void ExplorerPanel::wheelEvent(QWheelEvent* event)
 {
     const double notches = event->angleDelta().y() / 120.0;
     if (notches != 0)
-        ZoomAbout(event->position(), std::pow(kWheelZoom, notches));
+        ZoomAbout(event->position(), std::pow(kExplorerWheelZoom, notches));
 }
 
 void ExplorerPanel::leaveEvent(QEvent*)
@@ -314,13 +311,12 @@ ExplorerView::ExplorerView(const RunParameters& parameters, ChooseValue chooseVa
     connect(diagram_, &ExplorerPanel::changed, this, &ExplorerView::ShowHistory);
     connect(diagram_, &ExplorerPanel::picked, this, &ExplorerView::Pick);
     connect(branches_, &QPushButton::clicked, this, [this] {
-        status_->setText(QStringLiteral("Following the branches..."));
+        status_->setText(QString::fromUtf8(kExplorerFollowingBranches));
         diagram_->ComputeBranches();
     });
     connect(diagram_, &ExplorerPanel::branchesDone, this, [this](const QString& failure) {
-        status_->setText(failure.isEmpty() ? QStringLiteral("Branches: stable solid, unstable dashed, folds and "
-                                                            "doublings marked")
-                                           : QStringLiteral("No branches: %1").arg(failure));
+        status_->setText(failure.isEmpty() ? QString::fromUtf8(kExplorerBranchesShown)
+                                           : QString::fromStdString(ExplorerNoBranchesStatus(failure.toStdString())));
     });
     connect(across_, &QComboBox::currentIndexChanged, this,
             [this](int index) { Across(*FieldNamed(kExplorerAcross[static_cast<std::size_t>(index)].option)); });
@@ -360,24 +356,14 @@ void ExplorerView::Pick(double value)
     section_->Show(ExplorerModel::Section(parameters, section_->Model().Range()));
     if (chooseValue_)
         chooseValue_(field, value);
-    status_->setText(QStringLiteral("%1 = %2: its section on the right")
-                         .arg(QString::fromUtf8(kRunFields[static_cast<std::size_t>(field)].description),
-                              QString::fromStdString(ShortestText(value))));
+    status_->setText(QString::fromStdString(ExplorerPickedStatus(field, value)));
 }
 
 void ExplorerView::SetParameters(const RunParameters& parameters)
 {
-    const ExplorerModel& shown = diagram_->Model();
-    bool changed = false;
-    for (std::size_t field = 0; field < kRunFields.size(); ++field) {
-        const RunField& row = kRunFields[field];
-        if (static_cast<int>(field) != shown.Field())
-            changed = changed || (row.IsReal() ? parameters.*row.real != parameters_.*row.real
-                                               : parameters.*row.integer != parameters_.*row.integer);
-    }
     parameters_ = parameters;
-    if (changed)
-        diagram_->Show(ExplorerModel::Diagram(parameters_, shown.Field(), shown.Axis(), shown.Range()));
+    if (std::optional<ExplorerModel> anew = diagram_->Model().ForParameters(parameters))
+        diagram_->Show(std::move(*anew));
 }
 
 void ExplorerView::ShowHistory()

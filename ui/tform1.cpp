@@ -17,7 +17,6 @@
 #include "pendulum/qt/plot_area_image.h"
 #include "pendulum/qt/to_qt.h"
 #include "pendulum/sim/pendulum_stepper.h"
-#include "pendulum/study/study_request.h"
 #include "pendulum/ui/companionview.h"
 #include "pendulum/ui/explorerview.h"
 #include "pendulum/ui/readoutedit.h"
@@ -109,12 +108,8 @@ void TForm1::ShowExplorer()
         explorer_->SetParameters(parameters);
     if (!explorer_) {
         explorer_ = std::make_unique<ExplorerView>(parameters, [this](int field, double value) {
-            // As the window's own texts are written: with its separator.
-            std::string text = ShortestText(value);
-            const std::size_t point = text.find('.');
-            if (point != std::string::npos)
-                text.replace(point, 1, DecimalSeparator());
-            fieldsInReadingOrder_[static_cast<std::size_t>(field)]->setText(QString::fromStdString(text));
+            fieldsInReadingOrder_[static_cast<std::size_t>(field)]->setText(
+                QString::fromStdString(ExplorerValueText(value, DecimalSeparator())));
         });
     }
     explorer_->show();

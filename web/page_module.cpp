@@ -18,6 +18,7 @@
 #include "pendulum/web/page_companion.h"
 #include "pendulum/web/page_json.h"
 #include "pendulum/web/page_window.h"
+#include "pendulum/web/text_block.h"
 
 // clang-format off
 EM_JS(int, pendulum_text_width, (const char* text, int length), {
@@ -144,26 +145,6 @@ CompanionModel& Companion()
     static CompanionModel model;
     return model;
 }
-
-// Texts come from the Worker as one block: a 4-byte length before each.
-class TextBlock {
-public:
-    TextBlock(const char* data, int length) : rest_(data, static_cast<std::size_t>(length)) {}
-    std::string Next()
-    {
-        std::uint32_t length = 0;
-        if (rest_.size() < sizeof length)
-            return {};
-        std::memcpy(&length, rest_.data(), sizeof length);
-        rest_.remove_prefix(sizeof length);
-        const std::string_view text = rest_.substr(0, length);
-        rest_.remove_prefix(text.size());
-        return std::string(text);
-    }
-
-private:
-    std::string_view rest_;
-};
 
 }  // namespace
 }  // namespace pendulum

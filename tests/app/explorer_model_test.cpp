@@ -67,8 +67,15 @@ TEST(ExplorerModelTest, ARectangleZoomsIntoItsValuesAndBackAndForwardReturn)
     // A drag pans by as much as the pointer moved.
     const double span = model.Range().xMax - model.Range().xMin;
     const double xMin = model.Range().xMin;
+    const ExplorerRange beforePan = model.Range();
     model.Pan((kWidth - ExplorerModel::kLeft - ExplorerModel::kRight) / 10, 0, kWidth, kHeight);
     EXPECT_NEAR(model.Range().xMin, xMin - span / 10, 1e-12);
+    // The drag's further steps: Back undoes the whole drag at once.
+    model.Pan(3, 2, kWidth, kHeight, false);
+    model.Pan(4, -1, kWidth, kHeight, false);
+    EXPECT_NE(model.Range(), beforePan);
+    model.Back();
+    EXPECT_EQ(model.Range(), beforePan);
 }
 
 TEST(ExplorerModelTest, PassesRefineUntilTheFinestAndLateOnesAreDropped)

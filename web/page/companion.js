@@ -35,85 +35,13 @@ const PendulumCompanion = (() => {
     // the view draws nothing during a run and catches up when it shows.
     let inSight = true;
 
-    // The shapes of a drawing (DrawingJson), each as it says: angles
-    // counter-clockwise on the screen, as a canvas's are clockwise.
-    function Paint(canvas, shapes) {
-        const context = canvas.getContext("2d");
-        context.save();
-        for (const shape of shapes) {
-            const p = shape.points;
-            context.fillStyle = shape.color;
-            context.strokeStyle = shape.color;
-            context.lineWidth = shape.lineWidth;
-            context.lineCap = shape.roundCaps ? "round" : "butt";
-            context.setLineDash(shape.dashed ? [4, 3] : []);
-            switch (shape.kind) {
-            case "fillRect":
-                context.fillRect(p[0], p[1], p[2] - p[0], p[3] - p[1]);
-                break;
-            case "strokeRect":
-                context.strokeRect(p[0] + 0.5, p[1] + 0.5, p[2] - p[0], p[3] - p[1]);
-                break;
-            case "polyline":
-            case "polygon":
-                context.beginPath();
-                context.moveTo(p[0], p[1]);
-                for (let i = 2; i + 1 < p.length; i += 2)
-                    context.lineTo(p[i], p[i + 1]);
-                if (shape.kind === "polygon") {
-                    context.closePath();
-                    context.fill();
-                } else {
-                    context.stroke();
-                }
-                break;
-            case "disc":
-            case "circle":
-                context.beginPath();
-                context.arc(p[0], p[1], shape.radius, 0, 2 * Math.PI);
-                if (shape.kind === "disc")
-                    context.fill();
-                else
-                    context.stroke();
-                break;
-            case "arc":
-                context.beginPath();
-                context.arc(p[0], p[1], shape.radius, -shape.startAngle, -(shape.startAngle + shape.spanAngle),
-                            shape.spanAngle > 0);
-                context.stroke();
-                break;
-            case "text":
-                context.font = `${shape.fontPixels}px 'DejaVu Sans', sans-serif`;
-                context.textAlign = shape.anchor.endsWith("Right") ? "right" : "left";
-                context.textBaseline = shape.anchor.startsWith("top") ? "top" : "bottom";
-                context.fillText(shape.text, p[0], p[1]);
-                break;
-            case "clip":
-                context.save();
-                context.beginPath();
-                context.rect(p[0], p[1], p[2] - p[0], p[3] - p[1]);
-                context.clip();
-                break;
-            case "unclip":
-                context.restore();
-                break;
-            case "dots":
-                for (let i = 0; i + 1 < p.length; i += 2)
-                    context.fillRect(p[i] - shape.lineWidth / 2, p[i + 1] - shape.lineWidth / 2, shape.lineWidth,
-                                     shape.lineWidth);
-                break;
-            }
-        }
-        context.restore();
-    }
-
     // The model's view as it stands, painted, with the status and controls.
     function Show() {
         const shown = JSON.parse(module.UTF8ToString(
             module._pendulum_companion_view(swing.width, swing.height, thetaChart.width, thetaChart.height)));
-        Paint(swing, shown.swing);
-        Paint(thetaChart, shown.theta);
-        Paint(omegaChart, shown.omega);
+        PendulumDrawing.Paint(swing, shown.swing);
+        PendulumDrawing.Paint(thetaChart, shown.theta);
+        PendulumDrawing.Paint(omegaChart, shown.omega);
         status.textContent = shown.status;
         if (shown.step === null)
             delete view.dataset.step;

@@ -266,6 +266,11 @@
                         input.value = field.defaultText;
                         return input;
                     });
+                    PendulumExplorer.Init(
+                        () => ({ texts: inputs.map((input) => input.value), separator: DecimalSeparator() }),
+                        (index, text) => {
+                            inputs[index].value = text;
+                        });
                     // Runs once the companion can follow them.
                     PendulumCompanion.Init(message.companion, (texts) => {
                         fields.forEach((field, i) => {
@@ -331,7 +336,18 @@
         if (event.key === "Escape" && running) {
             event.preventDefault();
             Stop();
+        } else if (event.key === "Escape" && PendulumExplorer.IsOpen()) {
+            event.preventDefault();
+            PendulumExplorer.Close();
+        } else if (event.ctrlKey && event.shiftKey && event.key.toUpperCase() === "E" && fields.length > 0) {
+            // As the window's Ctrl+Shift+E: the explorer with the fields as they are.
+            event.preventDefault();
+            PendulumExplorer.Open();
         }
+    });
+    document.getElementById("exploreButton").addEventListener("click", () => {
+        if (fields.length > 0)
+            PendulumExplorer.Open();
     });
     StartWorker(null);
 })();

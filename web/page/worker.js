@@ -3,7 +3,7 @@
 // labels is measured and drawn here with the browser's fonts.
 "use strict";
 
-importScripts("pendulum.js", "drive_ring.js");
+importScripts("pendulum.js", "drive_ring.js", "text_block.js");
 
 const kFont = "11px 'Pendulum Sans', 'DejaVu Sans', 'Arial Narrow', sans-serif";
 // The page's face is not the Worker's: fonts are loaded per global scope.
@@ -134,22 +134,6 @@ const modulePromise = createPendulumModule({
     },
     driveEnd: DriveEnd,
 });
-
-// Texts go to the module as one block, a 4-byte length before each.
-function TextBlock(module, texts) {
-    const encoder = new TextEncoder();
-    const encoded = texts.map((text) => encoder.encode(text));
-    const size = encoded.reduce((sum, bytes) => sum + 4 + bytes.length, 0);
-    const pointer = module._malloc(Math.max(size, 1));
-    const view = new DataView(module.HEAPU8.buffer);
-    let offset = pointer;
-    for (const bytes of encoded) {
-        view.setUint32(offset, bytes.length, true);
-        module.HEAPU8.set(bytes, offset + 4);
-        offset += 4 + bytes.length;
-    }
-    return { pointer, size };
-}
 
 onmessage = async (event) => {
     const message = event.data;

@@ -4,10 +4,12 @@
 // box's messages; also Escape during a run, the window's image scaled to the
 // browser's window with the companion view beside it or below it, the
 // companion following a run, replaying it and filling the fields from its
-// regimes, and the page's icon.
+// regimes, the explorer (zoom, back, a picked value's section, branches,
+// saving, its diagram's points against the tool's sweep, its speed) at two
+// window sizes, and the page's icon.
 //
 //   node page_test.mjs --url URL --plain-url URL --tool PATH/pendulum-plot --work DIR [--screenshot FILE]
-//                      [--companion-screenshot FILE]
+//                      [--companion-screenshot FILE] [--explorer-screenshot FILE]
 //
 // --url serves the page cross-origin isolated, as scripts/web does;
 // --plain-url the same files without the isolation headers.
@@ -26,6 +28,7 @@ const { values: options } = parseArgs({
         work: { type: "string" },
         screenshot: { type: "string" },
         "companion-screenshot": { type: "string" },
+        "explorer-screenshot": { type: "string" },
     },
 });
 for (const name of ["url", "plain-url", "tool", "work"]) {
@@ -446,6 +449,150 @@ try {
               `"Period two" fills the fields: ${texts}`);
         await page.waitForTimeout(200);
         Check(await page.evaluate(() => document.body.dataset.runs) === runs, "a regime starts no run");
+        await context.close();
+    }
+
+    console.log("case: Explore: the orbit diagram zoomed and back, a value picked and its section, at two sizes");
+    for (const viewport of [{ width: 1400, height: 900 }, { width: 800, height: 900 }]) {
+        const size = `${viewport.width}x${viewport.height}`;
+        const { context, page } = await OpenPage(browser, "en-US", options.url, viewport);
+        const Panel = (id) => page.evaluate((id) => {
+            const canvas = document.getElementById(id);
+            return { level: Number(canvas.dataset.level), stamp: Number(canvas.dataset.stamp),
+                     complete: canvas.dataset.complete === "true", points: Number(canvas.dataset.points),
+                     title: canvas.getAttribute("aria-label"), box: canvas.getBoundingClientRect().toJSON(),
+                     width: canvas.width };
+        }, id);
+        const WaitFor = (test, argument, timeout = 60000) => page.waitForFunction(test, argument, { timeout });
+        const Times = () => page.evaluate(() => window.pendulumExplorer.times);
+        // The diagram's pixel column of a parameter value, as the model
+        // places its range (64 pixels of margin left, 12 right).
+        const Column = (panel, value, low, high) => panel.box.x + 64 + (value - low) / (high - low) * (panel.width - 76);
+
+        await page.keyboard.press("Control+Shift+E");
+        await WaitFor(() => document.getElementById("diagram").dataset.level === "0");
+        await WaitFor(() => window.pendulumExplorer.times.openRefined !== null);
+        const opened = await Times();
+        let diagram = await Panel("diagram");
+        let section = await Panel("section");
+        Check(diagram.title.startsWith("force amplitude against the section's omega"), `${size}: ${diagram.title}`);
+        const inside = (box) => box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width &&
+                                box.y + box.height <= viewport.height;
+        Check(inside(diagram.box) && inside(section.box), `${size}: both pictures in the window`);
+        Check(viewport.width >= 900 ? section.box.x >= diagram.box.x + diagram.box.width
+                                    : section.box.y >= diagram.box.y + diagram.box.height,
+              `${size}: the section ${viewport.width >= 900 ? "beside" : "below"} the diagram`);
+
+        // A rectangle from 1.45 to 1.48 zooms into it and computes its values.
+        const stamp = diagram.stamp;
+        const top = diagram.box.y + 40;
+        await page.mouse.move(Column(diagram, 1.45, 0.9, 1.6), top);
+        await page.mouse.down();
+        await page.mouse.move(Column(diagram, 1.48, 0.9, 1.6), top + diagram.box.height - 100, { steps: 5 });
+        await page.mouse.up();
+        await WaitFor((stamp) => Number(document.getElementById("diagram").dataset.stamp) !== stamp &&
+                                 document.getElementById("diagram").dataset.level === "0", stamp);
+        await WaitFor(() => window.pendulumExplorer.times.zoomRefined !== null);
+        const zoomed = await Times();
+        diagram = await Panel("diagram");
+        Check(diagram.title.includes("500 values") || diagram.level >= 2, `${size}: refined: ${diagram.title}`);
+        Check(!(await page.isDisabled("#explorerBack")), `${size}: Back is there after a zoom`);
+
+        // Its points are a sweep's, bit for bit: pendulum-plot sweep over the
+        // same values and periods.
+        if (viewport.width >= 900) {
+            const shown = await page.evaluate(() => ({ csv: window.pendulumExplorer.Csv(),
+                                                       pass: window.pendulumExplorer.ShownPass() }));
+            const [field, first, step, count, skip, periods] = shown.pass;
+            Check(field === 5, `the pass sweeps the force amplitude, not field ${field}`);
+            const csv = path.join(options.work, "explorer-sweep.csv");
+            execFileSync(options.tool, ["sweep", "--sweep", `force-amplitude=${first}:${first + step * (count - 1)}:${step}`,
+                                        "--skip-periods", String(skip), "--periods", String(periods), "--csv", csv],
+                         { stdio: "ignore" });
+            const toolRows = readFileSync(csv, "utf8").split("\n")
+                .filter((line) => line !== "" && !line.startsWith("#") && !line.startsWith("index"))
+                .map((line) => line.split(","))
+                .map((cells) => [Number(cells[1]), Number(cells[6])]);
+            const pageRows = shown.csv.split("\n").slice(2).filter((line) => line !== "")
+                .map((line) => line.split(",").map(Number));
+            const differing = pageRows.filter((row, i) => !toolRows[i] || row[0] !== toolRows[i][0] ||
+                                                          row[1] !== toolRows[i][1]).length;
+            Check(pageRows.length === count * periods && toolRows.length === pageRows.length && differing === 0,
+                  `the zoomed diagram is the tool's sweep: ${pageRows.length} points, the tool's ` +
+                  `${toolRows.length}, ${differing} differ`);
+            console.log(`  the zoomed diagram's ${pageRows.length} points equal pendulum-plot sweep's`);
+        }
+
+        // Back returns to the range before, Forward goes again.
+        await page.click("#explorerBack");
+        await WaitFor(() => document.getElementById("diagram").dataset.level !== "-1");
+        diagram = await Panel("diagram");
+        Check(await page.isDisabled("#explorerBack") && !(await page.isDisabled("#explorerForward")),
+              `${size}: Back at the first range, Forward possible`);
+
+        // The wheel zooms about the pointer; the right button pans.
+        for (const Act of [
+            async () => {
+                await page.mouse.move(diagram.box.x + diagram.box.width / 2, diagram.box.y + diagram.box.height / 2);
+                await page.mouse.wheel(0, -100);
+            },
+            async () => {
+                await page.mouse.move(diagram.box.x + 200, diagram.box.y + 200);
+                await page.mouse.down({ button: "right" });
+                await page.mouse.move(diagram.box.x + 260, diagram.box.y + 220, { steps: 3 });
+                await page.mouse.up({ button: "right" });
+            },
+        ]) {
+            const before = (await Panel("diagram")).stamp;
+            await Act();
+            await WaitFor((before) => Number(document.getElementById("diagram").dataset.stamp) !== before, before);
+        }
+        // Back undoes the wheel's zoom and the whole drag of the pan.
+        await page.click("#explorerBack");
+        await page.click("#explorerBack");
+        Check(await page.isDisabled("#explorerBack"), `${size}: two steps back is the first range`);
+
+        // A click puts its value into the force amplitude's field and shows
+        // that value's section, its points filling in.
+        await WaitFor(() => document.getElementById("diagram").dataset.level !== "-1");
+        diagram = await Panel("diagram");
+        const sectionStamp = section.stamp;
+        await page.mouse.click(Column(diagram, 1.2, 0.9, 1.6), diagram.box.y + 100);
+        const picked = Number(await page.inputValue("#Edit10"));
+        const pixel = 0.7 / (diagram.width - 76);
+        Check(Math.abs(picked - 1.2) < 2 * pixel, `${size}: the click put ${picked} into the field`);
+        await WaitFor((stamp) => Number(document.getElementById("section").dataset.stamp) !== stamp &&
+                                 Number(document.getElementById("section").dataset.level) >= 1, sectionStamp);
+        section = await Panel("section");
+        const titled = Number(section.title.match(/^Section at A ([0-9.]+),/)?.[1]);
+        Check(Math.abs(titled - picked) < 1e-5 && section.points >= 2000,
+              `${size}: the section shows the value: ${section.title}, ${section.points} points`);
+
+        if (viewport.width >= 900) {
+            // Branches over the shown range; then saving.
+            await page.click("#explorerBranches");
+            await WaitFor(() => !document.getElementById("explorerBranches").disabled, undefined, 120000);
+            const said = await page.textContent("#explorerStatus");
+            Check(said.startsWith("Branches: stable solid") || said.startsWith("No branches:"), `branches: ${said}`);
+            for (const [button, name, test] of [
+                ["#explorerSaveCSV", "diagram.csv", (bytes) => bytes.toString().startsWith("# force amplitude against")],
+                ["#explorerSaveSVG", "diagram.svg", (bytes) => bytes.toString().includes("<svg")],
+                ["#explorerSavePNG", "diagram.png", (bytes) => bytes.subarray(1, 4).toString() === "PNG"],
+            ]) {
+                const [download] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+                const saved = path.join(options.work, name);
+                await download.saveAs(saved);
+                Check(download.suggestedFilename() === name && test(readFileSync(saved)), `saving ${name}`);
+            }
+            if (options["explorer-screenshot"]) {
+                await WaitFor(() => document.getElementById("section").dataset.complete === "true", undefined, 120000);
+                await page.screenshot({ path: options["explorer-screenshot"] });
+            }
+        }
+        console.log(`timing: explore at ${size}: first diagram ${opened.firstShown.toFixed(0)} ms after opening, ` +
+                    `500 values ${opened.openRefined.toFixed(0)} ms; a zoom's first picture ` +
+                    `${zoomed.zoomFirst.toFixed(0)} ms, its 500 values ${zoomed.zoomRefined.toFixed(0)} ms ` +
+                    "(goals 600, 2000, 600, 2000)");
         await context.close();
     }
 } finally {

@@ -138,7 +138,9 @@ public:
     // a new generation for the diagram, whose values change with it).
     void ZoomTo(DrawPoint corner, DrawPoint opposite, double width, double height);
     void ZoomAbout(DrawPoint at, double factor, double width, double height);
-    void Pan(double dx, double dy, double width, double height);
+    // A drag pans in steps: the first (startsDrag) is remembered for Back,
+    // the others move on from it, so that Back undoes the whole drag.
+    void Pan(double dx, double dy, double width, double height, bool startsDrag = true);
     bool CanGoBack() const { return back_.size() > 0; }
     bool CanGoForward() const { return forward_.size() > 0; }
     void Back();
@@ -158,6 +160,11 @@ public:
     // title; the pointer's value and a zoom rectangle being dragged, if any.
     Drawing Draw(double width, double height, std::optional<DrawPoint> pointer = std::nullopt,
                  std::optional<std::array<DrawPoint, 2>> dragging = std::nullopt) const;
+    // The same view for new field values: none when they differ from the
+    // shown ones only in the parameter across (which the diagram sweeps
+    // anyway), else the diagram at the same range, to compute anew.
+    std::optional<ExplorerModel> ForParameters(const RunParameters& parameters) const;
+
     // What the title says was computed.
     std::string Title() const;
     // The points shown as the views' Save writes them: the title as a
@@ -188,6 +195,23 @@ private:
 // section over a turn of theta and omega from -3 to 3.
 ExplorerModel OpeningDiagram(const RunParameters& parameters, int field, ExplorerAxis axis);
 ExplorerModel OpeningSection(const RunParameters& parameters);
+// A picked value as a field's text, with the decimal separator the fields
+// are read with: the shortest text that reads back to it.
+std::string ExplorerValueText(double value, std::string_view decimalSeparator);
+
+// Pointing, in the window and on the page: a notch of the wheel zooms in
+// or out by this; a drag shorter than this many pixels is a click.
+inline constexpr double kExplorerWheelZoom = 0.8;
+inline constexpr double kExplorerClick = 4;
+
+// What the views' status line says, in the window and on the page.
+inline constexpr std::string_view kExplorerFollowingBranches = "Following the branches...";
+inline constexpr std::string_view kExplorerBranchesShown =
+    "Branches: stable solid, unstable dashed, folds and doublings marked";
+std::string ExplorerNoBranchesStatus(std::string_view failure);
+// A value picked on the diagram, whose section the second picture shows.
+std::string ExplorerPickedStatus(int field, double value);
+
 // The field's row in kExplorerAcross (the first row for a field not in it).
 std::size_t ExplorerAcrossIndex(int field);
 

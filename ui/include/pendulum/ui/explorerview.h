@@ -86,6 +86,7 @@ private:
     std::optional<QPointF> pressedAt_;
     std::optional<QPointF> pointer_;
     bool panning_ = false;
+    bool panStarting_ = false;  // the drag's first step is the one Back returns to
 };
 
 // "Explore": the orbit diagram of a parameter over a range (force amplitude
