@@ -223,8 +223,10 @@ const PendulumExplorer = (() => {
             status.textContent = message.failure;
             return;
         }
-        if (message.values === null || pending.stamp !== Call("stamp", kDiagram))
+        if (message.values === null || pending.stamp !== Call("stamp", kDiagram)) {
+            status.textContent = "";
             return;
+        }
         WithNumbers(message.values, (pointer, length) => Call("accept_branches", pending.stamp, pointer, length));
         status.textContent = table.branchesShown;
         Show(kDiagram);
@@ -488,9 +490,19 @@ const PendulumExplorer = (() => {
         new ResizeObserver(Fit).observe(pictures);
     }
 
+    // Closed, the explorer computes nothing, so that a run of the window is
+    // as fast as without it: the work queued is dropped and the Workers'
+    // stop at their next checkpoint (a stamp no panel has). Opened again,
+    // each panel goes on from the finest level it shows.
     function Close() {
         panel.hidden = true;
         document.body.classList.remove("exploring");
+        queue = [];
+        for (const state of panels)
+            state.pending = null;
+        if (stamps)
+            for (const which of [kDiagram, kSection])
+                Atomics.store(stamps, which, -1);
     }
 
     async function Open() {
@@ -524,6 +536,8 @@ const PendulumExplorer = (() => {
         // The diagram's points as Save writes them.
         Csv: () => Text(Call("csv")),
         Svg: () => Text(Call("svg", SaveSize().width, SaveSize().height)),
+        // How many Workers are computing.
+        Busy: () => workers.filter((worker) => worker.busy).length,
     };
 
     return {

@@ -588,6 +588,13 @@ try {
                 await WaitFor(() => document.getElementById("section").dataset.complete === "true", undefined, 120000);
                 await page.screenshot({ path: options["explorer-screenshot"] });
             }
+            // Closed, it computes nothing: a zoom's work under way stops.
+            await page.mouse.move(diagram.box.x + diagram.box.width / 2, diagram.box.y + diagram.box.height / 2);
+            await page.mouse.wheel(0, -100);
+            await WaitFor(() => window.pendulumExplorer.Busy() > 0, undefined, 5000);
+            await page.click("#explorerClose");
+            await WaitFor(() => window.pendulumExplorer.Busy() === 0, undefined, 5000);
+            Check(await page.isHidden("#explorer"), "Close closes the explorer");
         }
         console.log(`timing: explore at ${size}: first diagram ${opened.firstShown.toFixed(0)} ms after opening, ` +
                     `500 values ${opened.openRefined.toFixed(0)} ms; a zoom's first picture ` +
