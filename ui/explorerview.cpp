@@ -279,8 +279,7 @@ ExplorerView::ExplorerView(const RunParameters& parameters, ChooseValue chooseVa
     up_ = new QComboBox;
     up_->addItems({QStringLiteral("omega"), QStringLiteral("theta")});
     branches_ = new QPushButton(QStringLiteral("Branches"));
-    branches_->setToolTip(QStringLiteral("The periodic orbits' branches over the range: stable solid, unstable "
-                                         "dashed, folds and doublings marked"));
+    branches_->setToolTip(QString::fromUtf8(kExplorerBranchesTip));
     auto* save = new QPushButton(QStringLiteral("Save..."));
     status_ = new QLabel;
     diagram_ =

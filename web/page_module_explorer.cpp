@@ -77,7 +77,8 @@ extern "C" {
 
 // What the panel offers and says, as JSON: the parameters across, each with
 // its option and description, in kExplorerAcross's order; the branches'
-// status texts; the wheel's zoom a notch and the longest drag that clicks.
+// tooltip and status texts; the wheel's zoom a notch and the longest drag that
+// clicks.
 EMSCRIPTEN_KEEPALIVE const char* pendulum_explorer_table()
 {
     std::string& json = pendulum::Text();
@@ -92,6 +93,7 @@ EMSCRIPTEN_KEEPALIVE const char* pendulum_explorer_table()
     }
     json += "],\"followingBranches\":" + pendulum::QuotedJson(pendulum::kExplorerFollowingBranches) +
             ",\"branchesShown\":" + pendulum::QuotedJson(pendulum::kExplorerBranchesShown) +
+            ",\"branchesTip\":" + pendulum::QuotedJson(pendulum::kExplorerBranchesTip) +
             ",\"wheelZoom\":" + std::to_string(pendulum::kExplorerWheelZoom) +
             ",\"click\":" + std::to_string(pendulum::kExplorerClick) + '}';
     return json.c_str();

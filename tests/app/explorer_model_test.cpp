@@ -208,7 +208,12 @@ TEST(ExplorerModelTest, APassesShardsInOrderAreTheWholePass)
 {
     ExplorerModel model = Diagram();
     model.ZoomTo(At(model, 1.3, -2), At(model, 1.5, 3), kWidth, kHeight);
-    const ExplorerPass whole = *model.NextPass();
+    // Few values and periods: the blocks' seams are what is tested (and the
+    // ARM64 stage runs this under emulation).
+    ExplorerPass whole = *model.NextPass();
+    whole.count = 13;
+    whole.skipPeriods = 10;
+    whole.periods = 4;
     const std::vector<ExplorerPoint> expected = ComputeExplorerPass(whole, model.Axis(), 1, nullptr);
     for (const int shards : {2, 3, 7}) {
         std::vector<ExplorerPoint> joined;

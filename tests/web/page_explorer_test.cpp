@@ -39,7 +39,10 @@ TEST(PageExplorerTest, WorkersShardsAreTheWindowsPassBitForBit)
 {
     PageExplorer explorer;
     explorer.Open(Defaults());
-    const ExplorerPass pass = *explorer.NextPass(PageExplorer::kDiagram);
+    ExplorerPass pass = *explorer.NextPass(PageExplorer::kDiagram);
+    pass.count = 11;  // few values and periods: the seams are what matters
+    pass.skipPeriods = 10;
+    pass.periods = 4;
     const ExplorerAxis axis = explorer.Panel(PageExplorer::kDiagram).Axis();
     const std::vector<ExplorerPoint> whole = ComputeExplorerPass(pass, axis, 2, nullptr);
     std::vector<ExplorerPoint> joined = ComputeAsWorkers(pass, axis, 3);

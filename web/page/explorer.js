@@ -454,6 +454,7 @@ const PendulumExplorer = (() => {
             option.textContent = across.description;
             return option;
         }));
+        branchesButton.title = table.branchesTip;
         for (let i = 0; i < kWorkers; ++i)
             StartWorker();
         ListenTo(kDiagram);

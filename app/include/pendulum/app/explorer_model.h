@@ -204,6 +204,9 @@ std::string ExplorerValueText(double value, std::string_view decimalSeparator);
 inline constexpr double kExplorerWheelZoom = 0.8;
 inline constexpr double kExplorerClick = 4;
 
+// What "Branches" does, as its tooltip says.
+inline constexpr std::string_view kExplorerBranchesTip =
+    "The periodic orbits' branches over the range: stable solid, unstable dashed, folds and doublings marked";
 // What the views' status line says, in the window and on the page.
 inline constexpr std::string_view kExplorerFollowingBranches = "Following the branches...";
 inline constexpr std::string_view kExplorerBranchesShown =
